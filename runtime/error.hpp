@@ -1,0 +1,48 @@
+// Run-time errors: numbered errors that are raised, never returned.
+//
+// A service that cannot deliver its result calls raise_error, which throws RunError. Inside a
+// program run (runtime/program.hpp) the run frame catches it and dispatches it to the module's
+// error trap or to the untrapped-error report. Called from outside a run (a library user calling
+// the number functions directly), the exception simply reaches the caller: raise_error itself
+// changes no state and writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+namespace runtime {
+
+using ErrorCode = std::uint16_t;
+
+// The error numbers that the services of this program raise.
+namespace error_number {
+inline constexpr ErrorCode illegal_function_call = 5;
+inline constexpr ErrorCode overflow = 6;
+inline constexpr ErrorCode division_by_zero = 11;
+inline constexpr ErrorCode type_mismatch = 13;
+inline constexpr ErrorCode out_of_string_space = 14;
+inline constexpr ErrorCode device_timeout = 24;
+inline constexpr ErrorCode device_fault = 25;
+inline constexpr ErrorCode out_of_paper = 27;
+inline constexpr ErrorCode device_io_error = 57;
+inline constexpr ErrorCode device_unavailable = 68;
+inline constexpr ErrorCode permission_denied = 70;
+inline constexpr ErrorCode disk_not_ready = 71;
+inline constexpr ErrorCode disk_media_error = 72;
+}  // namespace error_number
+
+class RunError : public std::exception {
+public:
+    explicit RunError(ErrorCode code) noexcept : code_(code) {}
+    ErrorCode code() const noexcept { return code_; }
+    // The error's text from the message table ("Overflow", "Type mismatch", ...).
+    const char* what() const noexcept override;
+
+private:
+    ErrorCode code_;
+};
+
+// Raises error `number`. Never returns.
+[[noreturn]] void raise_error(ErrorCode number);
+
+}  // namespace runtime
