@@ -4,8 +4,12 @@
 
 namespace runtime {
 
-const char* RunError::what() const noexcept { return error_text(code_); }
+const char* RunError::what() const noexcept {
+    return error_text(code_);
+}
 
-void raise_error(ErrorCode number) { throw RunError(number); }
+void raise_error(ErrorCode number) {
+    throw RunError(number);
+}
 
 }  // namespace runtime

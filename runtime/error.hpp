@@ -32,13 +32,13 @@ inline constexpr ErrorCode disk_media_error = 72;
 }  // namespace error_number
 
 class RunError : public std::exception {
-public:
+  public:
     explicit RunError(ErrorCode code) noexcept : code_(code) {}
     ErrorCode code() const noexcept { return code_; }
     // The error's text from the message table ("Overflow", "Type mismatch", ...).
     const char* what() const noexcept override;
 
-private:
+  private:
     ErrorCode code_;
 };
 

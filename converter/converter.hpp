@@ -1,0 +1,32 @@
+// The converter module: its variables, its labels and its header for the run frame.
+//
+// Its statements are numbered from 1 in source order (main sequence, help_screen,
+// invalid_value_handler, convert_number); each records its number with
+// runtime::at_statement, so that an error report names the same address on every build.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/program.hpp"
+#include "runtime/strings.hpp"
+
+namespace converter {
+
+struct ModuleVariables {
+    runtime::String version_text;
+    runtime::String probe_text;        // the normalised command tail, for the help test only
+    runtime::String number_text;       // the working text of the number
+    std::int32_t conversion_mode = 0;  // 0: decimal to hexadecimal, 1: hexadecimal to decimal
+};
+
+ModuleVariables& variables() noexcept;
+
+// Labels.
+void main_sequence();
+void help_screen();
+void invalid_value_handler();
+void convert_number();
+
+const runtime::ModuleHeader& module_header() noexcept;
+
+}  // namespace converter

@@ -1,0 +1,158 @@
+#include "runtime/console.hpp"
+
+#include <cstddef>
+
+#include "runtime/error.hpp"
+#include "runtime/platform.hpp"
+
+namespace runtime {
+namespace {
+
+constexpr std::uint8_t cr = 13;
+constexpr std::uint8_t lf = 10;
+constexpr std::uint8_t tab = 9;
+constexpr std::uint8_t vertical_tab = 11;
+constexpr std::uint8_t form_feed = 12;
+
+ConsoleState state;
+
+enum class OnFailure { raise, ignore };
+
+// The bytes of the line being written, with the stream column as it stands after each of them,
+// so that a write failing at any byte leaves the column where writing one byte at a time would
+// have left it. A line of the converter (under 200 bytes) goes out in one write call.
+struct PendingOutput {
+    static constexpr std::size_t capacity = 512;
+    unsigned char bytes[capacity];
+    std::uint8_t column_after[capacity];
+    std::size_t size = 0;
+    std::uint8_t column_before = 1;
+};
+
+PendingOutput pending;
+
+std::uint8_t& current_column() {
+    return state.stdout_redirected ? state.stream_column : state.cursor_column;
+}
+
+void flush(OnFailure on_failure) {
+    std::size_t at = 0;
+    while (at < pending.size) {
+        const platform::WriteOutcome outcome =
+            platform::write_all(platform::standard_output, pending.bytes + at, pending.size - at);
+        at += outcome.written;
+        if (outcome.error == 0) {
+            break;
+        }
+        // A full disk, or a failure that the report ignores: that byte is lost and output
+        // goes on with the next one.
+        if (platform::is_full_disk(outcome.error) || on_failure == OnFailure::ignore ||
+            !state.stdout_redirected) {
+            ++at;
+            continue;
+        }
+        current_column() = at == 0 ? pending.column_before : pending.column_after[at - 1];
+        pending.size = 0;
+        raise_error(platform::device_error_number(outcome.error));
+    }
+    pending.size = 0;
+    pending.column_before = current_column();
+}
+
+void emit(std::uint8_t byte, std::uint8_t column_after, OnFailure on_failure) {
+    if (pending.size == PendingOutput::capacity) {
+        flush(on_failure);
+    }
+    pending.bytes[pending.size] = byte;
+    pending.column_after[pending.size] = column_after;
+    ++pending.size;
+    current_column() = column_after;
+}
+
+std::uint8_t column_after_byte(std::uint8_t column, std::uint8_t b) {
+    switch (b) {
+        case tab:
+            return static_cast<std::uint8_t>(((column + 8) & ~7) + 1);
+        case vertical_tab:
+        case form_feed:
+            return 1;
+        default:
+            return static_cast<std::uint8_t>(column + 1);
+    }
+}
+
+void put_char(std::uint8_t b, OnFailure on_failure) {
+    std::uint8_t& column = current_column();
+    if (b == cr || b == lf) {
+        // The column is reset once both bytes of the line end are out.
+        emit(cr, column, on_failure);
+        emit(lf, 1, on_failure);
+        return;
+    }
+    emit(b, column_after_byte(column, b), on_failure);
+}
+
+}  // namespace
+
+const ConsoleState& console_state() noexcept {
+    return state;
+}
+
+void probe_console() noexcept {
+    platform::Device& device = platform::device();
+    state = ConsoleState{};
+    state.stdout_redirected = !device.is_terminal(platform::standard_output);
+    state.stdin_redirected = !device.is_terminal(platform::standard_input);
+    pending.size = 0;
+    pending.column_before = current_column();
+}
+
+namespace console_detail {
+
+void fits_on_line(Count length) {
+    const std::uint8_t c0 = static_cast<std::uint8_t>(current_column() - 1);
+    const std::uint8_t w = state.screen_width;
+    if (c0 != 0 && (length >= 256 || c0 > w || w - c0 < length)) {
+        new_line();
+    }
+}
+
+void put_char(std::uint8_t b) {
+    runtime::put_char(b, OnFailure::raise);
+}
+
+void new_line() {
+    put_char(cr);
+}
+
+}  // namespace console_detail
+
+void print_line(std::string_view text) {
+    pending.column_before = current_column();
+    console_detail::fits_on_line(string_length(text));
+    for (const char c : text) {
+        console_detail::put_char(static_cast<std::uint8_t>(c));
+    }
+    console_detail::new_line();
+    flush(OnFailure::raise);
+}
+
+void write_report_text(std::string_view text) noexcept {
+    pending.column_before = current_column();
+    for (const char c : text) {
+        put_char(static_cast<std::uint8_t>(c), OnFailure::ignore);
+    }
+    flush(OnFailure::ignore);
+}
+
+void report_line_end() noexcept {
+    pending.column_before = current_column();
+    put_char(cr, OnFailure::ignore);
+    flush(OnFailure::ignore);
+}
+
+void console_shutdown() noexcept {
+    pending.size = 0;
+}
+
+}  // namespace runtime

@@ -1,0 +1,55 @@
+// Console output: every line the program writes goes through print_line.
+//
+// Stream mode (standard output is not a terminal): the line's bytes go to standard output
+// unchanged, except that every CR and every LF becomes CR LF, and the line ends with CR LF.
+// Screen mode (standard output is a terminal): the same characters at the console layer's own
+// cursor. The mode is chosen once, by probe_console at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/strings.hpp"
+
+namespace runtime {
+
+struct ConsoleState {
+    bool stdout_redirected = false;  // standard output is not a terminal: stream mode
+    bool stdin_redirected = false;   // standard input is not a terminal
+    // Columns of the screen (80 in stream mode); also the line width of fits_on_line.
+    std::uint8_t screen_width = 80;
+    // Screen-mode cursor column from 1; screen_width + 1 means the row is full.
+    std::uint8_t cursor_column = 1;
+    // Stream-mode column count from 1. Like the other columns it counts modulo 256.
+    std::uint8_t stream_column = 1;
+    std::uint8_t saved_break_state = 0;
+};
+
+const ConsoleState& console_state() noexcept;
+
+// Fills the console state: the mode, the width, the cursor. Cannot fail.
+void probe_console() noexcept;
+
+// Writes `text` and a line end. A device failure while writing raises the matching error
+// (57, 68 or 70); the bytes before the failing one have been written, the rest of the line and
+// its line end have not. A full disk loses the failing byte silently and output goes on.
+void print_line(std::string_view text);
+
+// Writes a piece of a run-time report character by character, with write failures ignored,
+// keeping the column count in step; report_line_end ends its line.
+void write_report_text(std::string_view text) noexcept;
+void report_line_end() noexcept;
+
+// Exit step: leaves the terminal as the run found it.
+void console_shutdown() noexcept;
+
+// The steps of print_line, exposed for tests of the column rules.
+namespace console_detail {
+// Starts a new line first when the current one is not at its start and `length` bytes would
+// not fit on it.
+void fits_on_line(Count length);
+void put_char(std::uint8_t b);
+void new_line();
+}  // namespace console_detail
+
+}  // namespace runtime

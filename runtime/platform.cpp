@@ -1,0 +1,205 @@
+#include "runtime/platform.hpp"
+
+#include <cerrno>
+#include <cfenv>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "runtime/error.hpp"
+
+namespace runtime::platform {
+namespace {
+
+TailArea current_tail{};
+
+// Appends up to `room` bytes of `text` to the area; returns how many it took.
+std::size_t append_kept(TailArea& area, std::size_t at, const char* text) noexcept {
+    std::size_t n = 0;
+    while (at + n < TailArea::capacity && text[n] != '\0') {
+        area.bytes[at + n] = text[n];
+        ++n;
+    }
+    return n;
+}
+
+void end_area(TailArea& area, std::size_t length) noexcept {
+    area.bytes[length] = '\r';
+}
+
+class SystemDevice final : public Device {
+  public:
+    long write(int fd, const void* data, std::size_t size) noexcept override {
+        const ssize_t n = ::write(fd, data, size);
+        return n < 0 ? -errno : static_cast<long>(n);
+    }
+
+    void wait_writable(int fd) noexcept override {
+        pollfd p{fd, POLLOUT, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+
+    bool is_terminal(int fd) noexcept override { return ::isatty(fd) == 1; }
+
+    int terminal_columns(int fd) noexcept override {
+        winsize ws{};
+        if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) {
+            return 0;
+        }
+        return ws.ws_col;
+    }
+
+    void wait_for_key() noexcept override;
+};
+
+// The terminal settings to put back if a signal ends the wait for a key.
+termios saved_settings{};
+volatile std::sig_atomic_t settings_saved = 0;
+
+void restore_and_reraise(int signal_number) {
+    if (settings_saved != 0) {
+        ::tcsetattr(standard_input, TCSANOW, &saved_settings);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void SystemDevice::wait_for_key() noexcept {
+    termios settings{};
+    if (::tcgetattr(standard_input, &settings) != 0) {
+        return;
+    }
+    saved_settings = settings;
+    settings_saved = 1;
+    struct sigaction restore {};
+    restore.sa_handler = restore_and_reraise;
+    sigemptyset(&restore.sa_mask);
+    struct sigaction old_term {};
+    struct sigaction old_hup {};
+    sigaction(SIGTERM, &restore, &old_term);
+    sigaction(SIGHUP, &restore, &old_hup);
+
+    termios raw = settings;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(standard_input, TCSANOW, &raw);
+    ::tcflush(standard_input, TCIFLUSH);
+
+    unsigned char key[32];
+    ssize_t n;
+    do {
+        n = ::read(standard_input, key, sizeof key);
+    } while (n < 0 && errno == EINTR);
+    // The rest of a key that sends several bytes (an arrow, a function key) arrives at once.
+    if (n > 0) {
+        ::tcflush(standard_input, TCIFLUSH);
+    }
+
+    ::tcsetattr(standard_input, TCSANOW, &settings);
+    settings_saved = 0;
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGHUP, &old_hup, nullptr);
+}
+
+Device* installed = nullptr;
+
+}  // namespace
+
+TailArea make_tail_area(int argc, const char* const* argv) noexcept {
+    TailArea area;
+    std::size_t length = 0;
+    for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
+        if (i > 1) {
+            area.bytes[length++] = ' ';
+        }
+        length += append_kept(area, length, argv[i]);
+    }
+    end_area(area, length);
+    return area;
+}
+
+TailArea make_tail_area(std::string_view text) noexcept {
+    TailArea area;
+    const std::size_t length = text.size() < TailArea::capacity ? text.size() : TailArea::capacity;
+    std::memcpy(area.bytes.data(), text.data(), length);
+    end_area(area, length);
+    return area;
+}
+
+const TailArea& tail_area() noexcept {
+    return current_tail;
+}
+void set_tail_area(const TailArea& area) noexcept {
+    current_tail = area;
+}
+
+Device& system_device() noexcept {
+    static SystemDevice system;
+    return system;
+}
+
+Device& device() noexcept {
+    return installed != nullptr ? *installed : system_device();
+}
+void set_device(Device* replacement) noexcept {
+    installed = replacement;
+}
+
+WriteOutcome write_all(int fd, const void* data, std::size_t size) noexcept {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    Device& d = device();
+    while (done < size) {
+        const long n = d.write(fd, bytes + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == -EINTR) {
+            continue;
+        } else if (n == -EAGAIN || n == -EWOULDBLOCK) {
+            d.wait_writable(fd);
+        } else {
+            // A write of zero bytes for a non-empty request makes no progress: a device error.
+            return {done, n == 0 ? EIO : static_cast<int>(-n)};
+        }
+    }
+    return {done, 0};
+}
+
+bool is_full_disk(int error) noexcept {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+std::uint16_t device_error_number(int error) noexcept {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return error_number::permission_denied;
+        case ENXIO:
+        case ENODEV:
+            return error_number::device_unavailable;
+        default:
+            return error_number::device_io_error;
+    }
+}
+
+void start_up_process() noexcept {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::fesetround(FE_TONEAREST);
+}
+
+void short_pause() noexcept {
+    timespec pause{0, 100'000'000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace runtime::platform

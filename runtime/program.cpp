@@ -1,0 +1,194 @@
+#include "runtime/program.hpp"
+
+#include <cfenv>
+#include <new>
+
+#include "runtime/console.hpp"
+#include "runtime/messages.hpp"
+
+namespace runtime {
+namespace {
+
+// resume_at and end_program leave the statements in progress by throwing these; only the run
+// frame catches them.
+struct ResumeSignal {
+    Label label;
+};
+struct EndSignal {};
+
+ErrorState errors;
+const ModuleHeader* current_module = nullptr;
+std::uint16_t current_statement = 0;
+
+void reset_floating_point() noexcept {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+}
+
+// Four upper-case hexadecimal digits with leading zeros.
+void write_hex4(std::uint16_t value) noexcept {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char text[4] = {digits[(value >> 12) & 0xF], digits[(value >> 8) & 0xF],
+                          digits[(value >> 4) & 0xF], digits[value & 0xF]};
+    write_report_text(std::string_view(text, 4));
+}
+
+void write_decimal(std::uint16_t value) noexcept {
+    char text[5];
+    int n = 0;
+    do {
+        text[4 - n++] = static_cast<char>('0' + value % 10);
+        value = static_cast<std::uint16_t>(value / 10);
+    } while (value != 0);
+    write_report_text(std::string_view(text + 5 - n, static_cast<std::size_t>(n)));
+}
+
+void write_message(std::uint16_t number) noexcept {
+    write_report_text(message_text(number));
+}
+
+// The line number of the table entry with the greatest address below `offset`; false when no
+// entry lies below it.
+bool line_number_below(const StatementEntry* table, std::uint16_t offset,
+                       std::uint16_t& line) noexcept {
+    bool found = false;
+    std::uint16_t best_address = 0;
+    for (const StatementEntry* e = table; e->address != 0; ++e) {
+        if (e->address < offset && (!found || e->address > best_address)) {
+            found = true;
+            best_address = e->address;
+            line = e->line_number;
+        }
+    }
+    return found;
+}
+
+void report_untrapped() noexcept {
+    report_line_end();
+    write_report_text(error_text(errors.error_code));
+    if (errors.error_code < message_number::requires_dos) {
+        if (errors.error_code < message_number::no_line_number_in) {
+            write_message(message_number::in);
+            if (current_module->statement_table != nullptr) {
+                write_message(message_number::line);
+                std::uint16_t line = 0;
+                if (line_number_below(current_module->statement_table, errors.error_offset, line)) {
+                    write_decimal(line);
+                    write_message(message_number::of);
+                } else {
+                    write_message(message_number::no_line_number_in);
+                }
+            }
+        }
+        write_message(message_number::module);
+        write_report_text(std::string_view(current_module->module_name, 8));
+        write_message(message_number::at_address);
+        write_hex4(errors.error_segment);
+        write_report_text(":");
+        write_hex4(errors.error_offset);
+    }
+    report_line_end();
+}
+
+void key_prompt() noexcept {
+    report_line_end();
+    write_message(message_number::hit_any_key);
+    platform::short_pause();
+    platform::device().wait_for_key();
+    report_line_end();
+}
+
+// The ending sequence from the point where clean-up begins; nothing raised here is trapped.
+void finish_run() noexcept {
+    errors.in_handler = true;
+    const ConsoleState& console = console_state();
+    if (errors.error_code != 0 && !console.stdin_redirected && !console.stdout_redirected) {
+        key_prompt();
+    }
+    console_shutdown();
+    reset_floating_point();
+}
+
+// What raise_error does inside a run, once the error has left the statement in progress.
+// Returns the label to continue at, or nullptr when the error was reported and the run ends.
+Label dispatch_error(ErrorCode number) noexcept {
+    errors.error_code = number;
+    errors.error_segment = 0;
+    errors.error_offset = current_statement;
+    reset_floating_point();
+    const bool trapped = !errors.in_handler && number < 256 && errors.error_trap != nullptr &&
+                         errors.trapped_errors < max_trapped_errors;
+    if (trapped) {
+        errors.in_handler = true;
+        ++errors.trapped_errors;
+        return errors.error_trap;
+    }
+    errors.in_handler = false;
+    report_untrapped();
+    return nullptr;
+}
+
+}  // namespace
+
+void at_statement(std::uint16_t number) noexcept {
+    current_statement = number;
+}
+
+void set_error_trap(Label handler) noexcept {
+    errors.error_trap = handler;
+}
+
+void resume_at(Label label) {
+    errors.error_code = 0;
+    errors.in_handler = false;
+    throw ResumeSignal{label};
+}
+
+void end_program() {
+    errors.error_code = 0;
+    throw EndSignal{};
+}
+
+const ErrorState& error_state() noexcept {
+    return errors;
+}
+
+int run_program(const ModuleHeader& module, const platform::TailArea& tail) noexcept {
+    // Start-up: the process, the module's variables, the floating-point unit, the console.
+    platform::start_up_process();
+    platform::set_tail_area(tail);
+    current_module = &module;
+    current_statement = 0;
+    errors = ErrorState{};
+    reset_floating_point();
+    probe_console();
+
+    Label next = module.entry;
+    try {
+        module.clear_variables();
+    } catch (...) {
+        next = nullptr;
+    }
+    while (next != nullptr) {
+        try {
+            next();
+            end_program();
+        } catch (const ResumeSignal& resume) {
+            next = resume.label;
+        } catch (const EndSignal&) {
+            next = nullptr;
+        } catch (const RunError& error) {
+            next = dispatch_error(error.code());
+        } catch (const std::bad_alloc&) {
+            next = dispatch_error(error_number::out_of_string_space);
+        } catch (...) {
+            // Nothing in the run time throws anything else; should a library do so, the run
+            // still ends with a report and status 0 rather than an abort.
+            next = dispatch_error(message_number::unprintable_error);
+        }
+    }
+    finish_run();
+    return 0;
+}
+
+}  // namespace runtime

@@ -1,0 +1,68 @@
+// The run frame: start-up, error trapping with recovery, and the end of a run.
+//
+// A module (the converter) is a sequence of statements with labels. A label is a function that
+// runs the statements from that place on; it ends the run with end_program, or continues
+// elsewhere with resume_at. An error raised by any service (raise_error, runtime/error.hpp)
+// goes to the module's error trap, or, when it cannot be trapped, to the untrapped-error
+// report. Every run ends with exit status 0.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/error.hpp"
+#include "runtime/platform.hpp"
+
+namespace runtime {
+
+using Label = void (*)();
+
+// One entry of a module's statement table: a statement address and its line number.
+struct StatementEntry {
+    std::uint16_t address;
+    std::uint16_t line_number;
+};
+
+struct ModuleHeader {
+    // The module name followed by blanks: exactly 8 characters.
+    char module_name[8];
+    // Entries ended by an address of 0; nullptr when the module has no table.
+    const StatementEntry* statement_table;
+    // Sets every module variable to empty or zero.
+    void (*clear_variables)();
+    // The first statement.
+    Label entry;
+};
+
+// Runs `module` once over the command text in `tail`: start-up, the module's statements, and
+// the end of the run. Returns the exit status, which is 0 on every path.
+int run_program(const ModuleHeader& module, const platform::TailArea& tail) noexcept;
+
+// Records the statement now in progress, numbered from 1 in the module's source order; it is
+// the offset of the error address of an error raised while it runs.
+void at_statement(std::uint16_t number) noexcept;
+
+// Records `handler` as the module's error trap.
+void set_error_trap(Label handler) noexcept;
+
+// Ends error handling and continues at `label`. Never returns.
+[[noreturn]] void resume_at(Label label);
+
+// Ends the run normally. Never returns.
+[[noreturn]] void end_program();
+
+// The error state, for tests and for the key prompt.
+struct ErrorState {
+    ErrorCode error_code = 0;
+    bool in_handler = false;
+    Label error_trap = nullptr;
+    std::uint16_t error_segment = 0;
+    std::uint16_t error_offset = 0;
+    // Errors trapped so far in this run; after max_trapped_errors the next one is reported as
+    // untrapped, so that a device that keeps failing cannot make the run go round for ever.
+    int trapped_errors = 0;
+};
+inline constexpr int max_trapped_errors = 8;
+
+const ErrorState& error_state() noexcept;
+
+}  // namespace runtime

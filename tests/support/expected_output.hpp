@@ -1,0 +1,52 @@
+// The converter's fixed texts as they arrive in stream mode, written out independently of the
+// program so that the tests compare against the rules, not against the program's own strings.
+#pragma once
+
+#include <string>
+
+namespace talvor_test {
+
+inline std::string stream_lines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+inline const std::string banner = stream_lines({
+    "",
+    "TALVOR Version 1.00  July 1, 1994",
+    "Decimal / Hexadecimal Base Converter",
+    "Free software from the TALVOR project",
+});
+
+inline const std::string help = stream_lines({
+    "  Syntax:  TALVOR n",
+    "",
+    "    where 'n' is the number to convert",
+    "",
+    "    To convert a decimal figure to hexadecimal, n can",
+    "    be any integer between 2,147,483,647 and -2,147,483,648",
+    "",
+    "    To convert a hexadecimal figure to decimal, either use",
+    "    the '&H' prefix before 'n'  (ex. &HFF) or use the 'h' suffix",
+    "    after 'n' (ex. FFh)",
+    "",
+});
+
+inline const std::string warning = stream_lines({
+    "",
+    "The value you entered was not valid...",
+    "Please re-enter the value...",
+    "",
+});
+
+// The report of an untrapped error raised at statement `address` of the converter module.
+inline std::string untrapped_report(const std::string& message, const std::string& address) {
+    return "\r\n" + message +
+           " in line No line number in module TALVOR   at address 0000:" + address + "\r\n";
+}
+
+}  // namespace talvor_test

@@ -1,0 +1,101 @@
+// A stand-in for the system's standard handles: it keeps the bytes that arrive and fails the
+// writes that a test asks it to fail.
+//
+// The device numbers the bytes the program offers in order. A byte that the failure rule picks
+// fails: the write that reaches it returns the bytes before it, and the next write, which
+// starts at that byte, fails with the rule's errno. A failed byte counts as offered, so a
+// program that goes on writing offers the bytes after it.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "runtime/platform.hpp"
+
+namespace talvor_test {
+
+class FakeDevice final : public runtime::platform::Device {
+  public:
+    // Returns the errno with which the byte at `position` fails, or 0 when it is written.
+    using FailureRule = std::function<int(std::size_t position)>;
+
+    std::string output;
+    FailureRule failure;
+    bool stdout_terminal = false;
+    bool stdin_terminal = false;
+    int columns = 80;
+    std::size_t position = 0;
+    std::size_t write_calls = 0;
+    std::size_t failed_writes = 0;
+    // The first `eintr_first` write calls are interrupted before writing anything, and the
+    // first `eagain_first` after them find the device busy.
+    int eintr_first = 0;
+    int eagain_first = 0;
+    int waits = 0;
+    int key_waits = 0;
+
+    long write(int fd, const void* data, std::size_t size) noexcept override {
+        ++write_calls;
+        if (fd != runtime::platform::standard_output) {
+            return -EBADF;
+        }
+        if (eintr_first > 0) {
+            --eintr_first;
+            return -EINTR;
+        }
+        if (eagain_first > 0) {
+            --eagain_first;
+            return -EAGAIN;
+        }
+        const char* bytes = static_cast<const char*>(data);
+        std::size_t n = 0;
+        while (n < size) {
+            const int error = failure ? failure(position) : 0;
+            if (error != 0) {
+                if (n > 0) {
+                    return static_cast<long>(n);
+                }
+                ++position;
+                ++failed_writes;
+                return -error;
+            }
+            output.push_back(bytes[n]);
+            ++position;
+            ++n;
+        }
+        return static_cast<long>(n);
+    }
+
+    void wait_writable(int) noexcept override { ++waits; }
+    bool is_terminal(int fd) noexcept override {
+        return fd == runtime::platform::standard_output ? stdout_terminal : stdin_terminal;
+    }
+    int terminal_columns(int) noexcept override { return columns; }
+    void wait_for_key() noexcept override { ++key_waits; }
+};
+
+// Installs a device for the lifetime of the guard.
+class DeviceGuard {
+  public:
+    explicit DeviceGuard(runtime::platform::Device& device) {
+        runtime::platform::set_device(&device);
+    }
+    ~DeviceGuard() { runtime::platform::set_device(nullptr); }
+    DeviceGuard(const DeviceGuard&) = delete;
+    DeviceGuard& operator=(const DeviceGuard&) = delete;
+};
+
+// Failure rules.
+inline FakeDevice::FailureRule fail_once_at(std::size_t at, int error) {
+    return [=](std::size_t p) { return p == at ? error : 0; };
+}
+inline FakeDevice::FailureRule fail_from(std::size_t at, int error) {
+    return [=](std::size_t p) { return p >= at ? error : 0; };
+}
+inline FakeDevice::FailureRule fail_every(std::size_t n, int error) {
+    return [=](std::size_t p) { return (p + 1) % n == 0 ? error : 0; };
+}
+
+}  // namespace talvor_test

@@ -1,0 +1,36 @@
+// Runs the built talvor binary as a child process and collects what it writes.
+//
+// Standard output goes to a pipe by default; other set-ups (a file, /dev/full, a closed handle,
+// a read-only handle, a pipe whose reader has gone) are chosen with Output. A run that takes
+// longer than the bound is killed and reported as hung: the bound only catches hangs, it is
+// not a timing test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace talvor_test {
+
+enum class Output {
+    pipe,            // a pipe read by the test
+    file,            // a regular file, read back afterwards
+    dev_full,        // /dev/full: every write fails with ENOSPC
+    closed,          // handle 1 closed
+    read_only,       // handle 1 opened for reading only
+    reader_gone,     // a pipe whose read end was closed before the run
+    file_size_zero,  // a regular file under a file-size limit of 0 bytes
+};
+
+struct RunResult {
+    std::string output;    // the bytes written to standard output (pipe and file set-ups)
+    int exit_status = -1;  // the exit status, or -1 when the run did not exit normally
+    int signal = 0;        // the signal that ended the run, 0 when it exited
+    bool hung = false;
+};
+
+// The path of the binary under test, and the emulator to run it with (empty when native).
+const std::string& talvor_binary();
+
+RunResult run_talvor(const std::vector<std::string>& args, Output output = Output::pipe);
+
+}  // namespace talvor_test
