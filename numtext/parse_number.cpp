@@ -68,6 +68,7 @@ class Cursor {
                                                                           : text_end) {}
 
     bool at_end() const noexcept { return position_ == end_; }
+    const char* position() const noexcept { return position_; }
     // Precondition: !at_end().
     char peek() const noexcept { return *position_; }
     // The next character upper-cased, or 0 at the end (0 is never part of a number).
@@ -153,27 +154,41 @@ void read_decimal_sign(Cursor& in, DecimalNumber& number) {
     }
 }
 
+// One run of digits without white space or point: leading zeros, then the digits that are
+// taken, then those that are dropped (counted, not rounded), each phase a loop of its own.
+void read_digit_run(Cursor& in, DecimalNumber& number) {
+    const char* const run_start = in.position();
+    if (number.significant_digits == 0) {
+        while (!in.at_end() && in.peek() == '0') {
+            in.advance();
+            ++number.leading_zeros;
+        }
+    }
+    while (number.significant_digits < significant_digits_taken && !in.at_end() &&
+           is_decimal_digit(in.peek())) {
+        number.leading_digits =
+            number.leading_digits * 10 + static_cast<std::uint64_t>(in.peek() - '0');
+        ++number.significant_digits;
+        in.advance();
+    }
+    while (!in.at_end() && is_decimal_digit(in.peek())) {
+        ++number.significant_digits;
+        in.advance();
+    }
+    const auto run_length = static_cast<int>(in.position() - run_start);
+    if (run_length > 0) {
+        number.has_digit = true;
+        if (!number.has_point) {
+            number.digits_before_point += run_length;
+        }
+    }
+}
+
 // Digits with at most one point; a second point ends the mantissa, and is consumed only when
 // no digit came before it (the mantissa is then empty).
 void read_mantissa(Cursor& in, DecimalNumber& number) {
     for (;;) {
-        while (!in.at_end() && is_decimal_digit(in.peek())) {
-            const auto digit = static_cast<std::uint64_t>(in.peek() - '0');
-            in.advance();
-            number.has_digit = true;
-            if (!number.has_point) {
-                ++number.digits_before_point;
-            }
-            if (digit == 0 && number.significant_digits == 0) {
-                ++number.leading_zeros;
-            } else {
-                // Digits after the 18th are counted but dropped, not rounded.
-                if (number.significant_digits < significant_digits_taken) {
-                    number.leading_digits = number.leading_digits * 10 + digit;
-                }
-                ++number.significant_digits;
-            }
-        }
+        read_digit_run(in, number);
         if (in.at_end()) {
             return;
         }
@@ -280,51 +295,65 @@ constexpr int digit_value(char upper) noexcept {
     return 99;
 }
 
-double read_base_form(Cursor in, unsigned base) {
-    const bool negative = in.take('-');
-    if (!negative) {
+struct BaseDigits {
+    bool negative = false;
+    bool has_digit = false;
+    // M, accumulated as an unsigned 32-bit value; once a digit carries it past 32 bits the
+    // digits end right after that digit, and `magnitude` holds all the digits read.
+    std::uint64_t magnitude = 0;
+    bool beyond_32_bits = false;
+};
+
+// The sign directly after the prefix, then the digits smaller than the base; nothing skipped.
+BaseDigits read_base_digits(Cursor& in, unsigned base) {
+    BaseDigits digits;
+    digits.negative = in.take('-');
+    if (!digits.negative) {
         in.take('+');
     }
-    bool has_digit = false;
-    // M as an unsigned 32-bit value; `wide` holds the digits read once they need more than 32
-    // bits, which ends the digits right after the digit that carried M past them.
-    std::uint32_t magnitude = 0;
-    std::uint64_t wide = 0;
-    bool beyond_32_bits = false;
-    for (; !in.at_end(); in.advance()) {
+    while (!in.at_end()) {
         const auto digit = static_cast<unsigned>(digit_value(upper_case(in.peek())));
         if (digit >= base) {
             break;
         }
-        has_digit = true;
-        wide = std::uint64_t{magnitude} * base + digit;
-        if (wide > UINT32_MAX) {
-            beyond_32_bits = true;
-            in.advance();
+        in.advance();
+        digits.has_digit = true;
+        digits.magnitude = digits.magnitude * base + digit;
+        if (digits.magnitude > UINT32_MAX) {
+            digits.beyond_32_bits = true;
             break;
         }
-        magnitude = static_cast<std::uint32_t>(wide);
     }
+    return digits;
+}
 
-    IntegerReading reading;
-    if (beyond_32_bits) {
-        // Not a long integer: a "%" or "&" right after raises Type mismatch. The value is the
-        // magnitude read (at most 2^36, exact as a double), signed.
-        check_type_mark(in, reading);
-        const auto value = static_cast<double>(wide);
-        return negative ? -value : value;
+// v: M, or after "-" its two's complement, in 32 bits, read as signed; then the 16-bit
+// reading, unless "-" was written, M needs more than 16 bits, or "&" follows the digits.
+std::int32_t value_as_read(const BaseDigits& digits, char following) {
+    const auto m = static_cast<std::uint32_t>(digits.magnitude);
+    if (!digits.negative && m <= 0xFFFF && following != '&') {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(m));
     }
+    return static_cast<std::int32_t>(digits.negative ? 0u - m : m);
+}
 
-    // v: M, or after "-" its two's complement, in 32 bits, read as signed.
-    auto value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
-    // 16-bit reading, unless "-" was written, M needs more than 16 bits, or "&" follows.
-    if (!negative && magnitude <= 0xFFFF && in.peek_upper() != '&') {
-        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
+// The written value, M or −M, lies in −2147483648 to 2147483647.
+bool is_long_integer(const BaseDigits& digits) {
+    const std::uint64_t limit = digits.negative ? 0x8000'0000u : 0x7FFF'FFFFu;
+    return digits.has_digit && !digits.beyond_32_bits && digits.magnitude <= limit;
+}
+
+double read_base_form(Cursor in, unsigned base) {
+    const BaseDigits digits = read_base_digits(in, base);
+    if (digits.beyond_32_bits) {
+        // No long integer, so a "%" or "&" right after raises Type mismatch. The value is the
+        // magnitude of the digits read: below 2^36, exact as a double.
+        check_type_mark(in, IntegerReading{});
+        const auto magnitude = static_cast<double>(digits.magnitude);
+        return digits.negative ? -magnitude : magnitude;
     }
-    const std::uint32_t long_limit = negative ? 0x8000'0000u : 0x7FFF'FFFFu;
-    reading.long_integer = has_digit && magnitude <= long_limit;
-    reading.value = value;
-    check_type_mark(in, reading);
+    const std::int32_t value = value_as_read(digits, in.peek_upper());
+    check_type_mark(in, IntegerReading{is_long_integer(digits), value});
     return static_cast<double>(value);
 }
 
