@@ -25,7 +25,7 @@ namespace numtext {
 // significand × 2^(exponent − 63), negated when negative() is set; zero has significand 0.
 // Every operation rounds to nearest, ties to even, to 64 significand bits.
 class Extended {
-public:
+  public:
     // +0.
     constexpr Extended() = default;
 
@@ -60,7 +60,7 @@ public:
 
     friend constexpr bool operator==(Extended a, Extended b) noexcept = default;
 
-private:
+  private:
     bool negative_ = false;
     int exponent_ = 0;
     std::uint64_t significand_ = 0;
