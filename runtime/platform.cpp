@@ -78,32 +78,17 @@ void restore_and_reraise(int signal_number) {
     std::raise(signal_number);
 }
 
-// The rest of a key that sends several bytes (an arrow, a function key, a non-ASCII letter):
-// the terminal writes such a key in one piece, but over a slow link its bytes can arrive a few
-// milliseconds apart. They are read and dropped until the input stays quiet for a moment, so
-// that none of them reaches the program that reads the terminal next. The number of rounds is
-// bounded so that a key held down cannot keep the program here.
-void discard_rest_of_key() noexcept {
-    constexpr int quiet_ms = 30;
-    constexpr int max_rounds = 8;
-    unsigned char rest[64];
-    for (int round = 0; round < max_rounds; ++round) {
-        pollfd p{standard_input, POLLIN, 0};
-        if (::poll(&p, 1, quiet_ms) <= 0 || ::read(standard_input, rest, sizeof rest) <= 0) {
-            break;
-        }
-    }
-    ::tcflush(standard_input, TCIFLUSH);
-}
-
 void read_one_key() noexcept {
     unsigned char key[32];
     ssize_t n;
     do {
         n = ::read(standard_input, key, sizeof key);
     } while (n < 0 && errno == EINTR);
+    // The rest of a key that sends several bytes (an arrow, a function key) arrives with its
+    // first byte; whatever else is in the input by now is dropped too, so that none of it
+    // reaches the program that reads the terminal next.
     if (n > 0) {
-        discard_rest_of_key();
+        ::tcflush(standard_input, TCIFLUSH);
     }
 }
 

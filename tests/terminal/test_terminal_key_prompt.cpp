@@ -53,15 +53,19 @@ TEST(TerminalKeyPrompt, WaitsForOneKeyWithKeysTypedBeforeItDiscarded) {
 
 TEST(TerminalKeyPrompt, AnyKeyEndsTheWaitAndNothingOfItIsLeftBehind) {
     TALVOR_REQUIRE_TMUX();
-    // Ctrl-C and Ctrl-\ are keys here, not signals; an arrow sends several bytes.
-    for (const char* key : {"Enter", "C-c", "C-\\", "Up", "F5"}) {
+    // Ctrl-C and Ctrl-\ are keys here, not signals; an arrow and a function key send several
+    // bytes; keys that arrive together (a paste) end the wait as one, and all of them go.
+    const std::vector<std::vector<std::string>> keys = {
+        {"Enter"}, {"C-c"}, {"C-\\"}, {"Up"}, {"F5"}, {"-l", std::string(40, 'k')}};
+    for (const std::vector<std::string>& key : keys) {
+        const std::string name = key.back().substr(0, 8);
         TerminalRun run(untrapped_command(), {.read_leftover_input = true});
-        ASSERT_TRUE(run.wait_for_key_wait()) << key;
-        run.send_keys({key});
-        ASSERT_TRUE(run.wait_finished()) << key;
-        EXPECT_EQ(run.exit_status(), 0) << key;
-        EXPECT_EQ(run.settings_after(), run.settings_before()) << key;
-        EXPECT_EQ(run.leftover_input(), "") << key;
+        ASSERT_TRUE(run.wait_for_key_wait()) << name;
+        run.send_keys(key);
+        ASSERT_TRUE(run.wait_finished()) << name;
+        EXPECT_EQ(run.exit_status(), 0) << name;
+        EXPECT_EQ(run.settings_after(), run.settings_before()) << name;
+        EXPECT_EQ(run.leftover_input(), "") << name;
     }
 }
 
