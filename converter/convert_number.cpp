@@ -1,11 +1,105 @@
 // Conversion of one number: the direction from the shape of the text, then one result line.
+//
+// The line is printed only once it is whole, so an Overflow or a Type mismatch raised on the
+// way prints nothing of it; the error trap then gives the warning and the help screen.
 #include "converter/converter.hpp"
+#include "numtext/numtext.hpp"
 #include "runtime/console.hpp"
 
 namespace converter {
+namespace {
+
+using runtime::at_statement;
+using runtime::concat_strings;
+using runtime::left_part;
+using runtime::string_length;
+
+constexpr std::int32_t decimal_to_hexadecimal = 0;
+constexpr std::int32_t hexadecimal_to_decimal = 1;
+
+bool equals(const runtime::String& a, const char* b) {
+    return runtime::compare_strings(a, b) == runtime::Ordering::equal;
+}
+
+runtime::String without_last(const runtime::String& text, int count) {
+    return left_part(text, static_cast<runtime::Count>(string_length(text) - count));
+}
+
+runtime::String as_string(const char* buffer, std::size_t length) {
+    return runtime::String(buffer, length);
+}
+
+// Statements 36 to 39: the zero test, then the result line with the hexadecimal digits.
+[[noreturn]] void convert_to_hexadecimal(ModuleVariables& v) {
+    at_statement(36);
+    if (numtext::compare_double(numtext::parse_number(v.number_text), 0.0).equal) {
+        at_statement(37);
+        runtime::assign_string("0", v.number_text);
+    }
+    at_statement(38);
+    runtime::String line = concat_strings(v.number_text, " (decimal) = ");
+    char digits[numtext::format_hex_max];
+    const std::size_t n =
+        numtext::format_hex(numtext::round_to_long(numtext::parse_number(v.number_text)), digits);
+    line = concat_strings(line, as_string(digits, n));
+    line = concat_strings(line, "h (hexadecimal)");
+    runtime::print_line(line);
+    at_statement(39);
+    runtime::end_program();
+}
+
+// Statements 41 and 42: the result line with the decimal digits.
+[[noreturn]] void convert_to_decimal(ModuleVariables& v) {
+    at_statement(41);
+    runtime::String line = concat_strings(v.number_text, " (hexadecimal) = ");
+    char digits[numtext::format_decimal_max];
+    const std::size_t n = numtext::format_decimal(numtext::parse_number(v.number_text), digits);
+    line =
+        concat_strings(line, runtime::trim_leading(runtime::trim_trailing(as_string(digits, n))));
+    line = concat_strings(line, " (decimal)");
+    runtime::print_line(line);
+    at_statement(42);
+    runtime::end_program();
+}
+
+}  // namespace
 
 void convert_number() {
-    runtime::at_statement(26);
+    ModuleVariables& v = variables();
+    at_statement(26);
+    runtime::assign_string(
+        runtime::to_upper(runtime::trim_leading(runtime::trim_trailing(runtime::command_tail()))),
+        v.number_text);
+    at_statement(27);
+    runtime::assign_string(concat_strings(v.number_text, "  "), v.number_text);
+    // The prefix test comes first: a text that begins with "&H" is not examined for a suffix.
+    at_statement(28);
+    if (equals(left_part(v.number_text, 2), "&H")) {
+        at_statement(29);
+        runtime::assign_string(without_last(v.number_text, 2), v.number_text);
+        at_statement(30);
+        v.conversion_mode = hexadecimal_to_decimal;
+    } else {
+        at_statement(31);
+        runtime::assign_string(without_last(v.number_text, 2), v.number_text);
+        at_statement(32);
+        if (equals(runtime::right_part(v.number_text, 1), "H")) {
+            at_statement(33);
+            v.conversion_mode = hexadecimal_to_decimal;
+            at_statement(34);
+            runtime::assign_string(concat_strings("&H", without_last(v.number_text, 1)),
+                                   v.number_text);
+        }
+    }
+    at_statement(35);
+    if (numtext::compare_long(v.conversion_mode, decimal_to_hexadecimal)) {
+        convert_to_hexadecimal(v);
+    }
+    at_statement(40);
+    if (numtext::compare_long(v.conversion_mode, hexadecimal_to_decimal)) {
+        convert_to_decimal(v);
+    }
+    at_statement(43);
     runtime::end_program();
 }
 

@@ -4,5 +4,6 @@
 
 int main(int argc, char** argv) {
     return runtime::run_program(converter::module_header(),
-                                runtime::platform::make_tail_area(argc, argv));
+                                runtime::platform::make_tail_area(argc, argv),
+                                runtime::EndOfRun::exit_process);
 }

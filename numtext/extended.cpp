@@ -1,1 +1,141 @@
+#include <bit>
+#include <cstdint>
+
 #include "numtext/numtext.hpp"
+#include "numtext/wide_multiply.hpp"
+
+namespace numtext {
+
+namespace {
+
+constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
+
+// The one rounding path of Extended arithmetic: `wide` holds the exact magnitude
+// wide × 2^(exponent − 127) with bit 127 set; the result keeps its upper 64 bits, rounded to
+// nearest with ties to even on the lower 64.
+Extended round_to_extended(bool negative, int exponent, WideProduct wide) noexcept {
+    std::uint64_t significand = wide.high;
+    const bool round_up = wide.low > leading_bit || (wide.low == leading_bit && (significand & 1));
+    if (round_up) {
+        ++significand;
+        // Only an all-ones significand carries out; the rounded value is then 2^64 units.
+        if (significand == 0) {
+            significand = leading_bit;
+            ++exponent;
+        }
+    }
+    return Extended::from_parts(negative, exponent, significand);
+}
+
+// Binary64 layout.
+constexpr int double_fraction_bits = 52;
+constexpr int double_exponent_bias = 1023;
+constexpr int double_min_exponent = -1022;
+constexpr int double_max_exponent = 1023;
+constexpr std::uint64_t double_sign_bit = std::uint64_t{1} << 63;
+constexpr std::uint64_t double_fraction_mask = (std::uint64_t{1} << double_fraction_bits) - 1;
+constexpr std::uint64_t double_infinity_bits = std::uint64_t{0x7FF} << double_fraction_bits;
+
+// A normal Extended significand has 64 bits and a double keeps 53 of them: 11 are dropped.
+constexpr int dropped_bits_normal = 64 - (double_fraction_bits + 1);
+
+// `significand` shifted right by `shift` (1 to 64 bits), rounded to nearest with ties to even.
+std::uint64_t shift_right_rounded(std::uint64_t significand, int shift) noexcept {
+    const std::uint64_t kept = shift == 64 ? 0 : significand >> shift;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t rest = shift == 64 ? significand : significand & ((half << 1) - 1);
+    const bool round_up = rest > half || (rest == half && (kept & 1));
+    return kept + (round_up ? 1 : 0);
+}
+
+}  // namespace
+
+Extended Extended::from_integer(std::int64_t value) noexcept {
+    if (value == 0) {
+        return Extended{};
+    }
+    const bool negative = value < 0;
+    // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
+    const int shift = std::countl_zero(magnitude);
+    return from_parts(negative, 63 - shift, magnitude << shift);
+}
+
+Extended Extended::from_double(double value) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits & double_sign_bit) != 0;
+    const int biased_exponent = static_cast<int>((bits >> double_fraction_bits) & 0x7FF);
+    const std::uint64_t fraction = bits & double_fraction_mask;
+    if (biased_exponent == 0) {
+        if (fraction == 0) {
+            return from_parts(negative, 0, 0);
+        }
+        // Subnormal: fraction × 2^−1074. Normalised, its leading bit moves to bit 63 and the
+        // value is (fraction << shift) × 2^(−1074 − shift).
+        const int shift = std::countl_zero(fraction);
+        return from_parts(negative, -1074 - shift + 63, fraction << shift);
+    }
+    const std::uint64_t significand = (leading_bit | (fraction << dropped_bits_normal));
+    return from_parts(negative, biased_exponent - double_exponent_bias, significand);
+}
+
+double Extended::to_double() const noexcept {
+    const std::uint64_t sign = negative_ ? double_sign_bit : 0;
+    if (significand_ == 0) {
+        return std::bit_cast<double>(sign);
+    }
+    if (exponent_ > double_max_exponent) {
+        return std::bit_cast<double>(sign | double_infinity_bits);
+    }
+    if (exponent_ >= double_min_exponent) {
+        // The rounded significand still holds its leading bit (bit 52), which adds one to the
+        // exponent field: the field is therefore written one lower. A carry out of rounding
+        // (2^53) moves the value into the next binade, and out of the largest binade into the
+        // infinity's bits, by the same addition.
+        const std::uint64_t rounded = shift_right_rounded(significand_, dropped_bits_normal);
+        const auto field = static_cast<std::uint64_t>(exponent_ + double_exponent_bias - 1);
+        return std::bit_cast<double>(sign | ((field << double_fraction_bits) + rounded));
+    }
+    // Gradual underflow: the value in units of the smallest subnormal, 2^−1074, rounded. From
+    // exponent −1076 down the value is below 2^(exponent + 1) <= 2^−1075, under half a unit, so
+    // the result is zero. A carry out of the largest subnormal gives the smallest normal's bits.
+    const int shift = dropped_bits_normal + (double_min_exponent - exponent_);
+    if (shift > 64) {
+        return std::bit_cast<double>(sign);
+    }
+    return std::bit_cast<double>(sign | shift_right_rounded(significand_, shift));
+}
+
+Extended operator*(Extended a, Extended b) noexcept {
+    const bool negative = a.negative_ != b.negative_;
+    if (a.is_zero() || b.is_zero()) {
+        return Extended::from_parts(negative, 0, 0);
+    }
+    // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): it has
+    // 127 or 128 bits, and one shift at most brings its leading bit to bit 127.
+    WideProduct product = multiply_wide(a.significand_, b.significand_);
+    // a × b = product × 2^(ea + eb − 126) = product × 2^((ea + eb + 1) − 127).
+    int exponent = a.exponent_ + b.exponent_ + 1;
+    if ((product.high & leading_bit) == 0) {
+        product.high = (product.high << 1) | (product.low >> 63);
+        product.low <<= 1;
+        --exponent;
+    }
+    return round_to_extended(negative, exponent, product);
+}
+
+int compare_magnitude(Extended a, Extended b) noexcept {
+    if (a.is_zero() || b.is_zero()) {
+        return (a.is_zero() ? 0 : 1) - (b.is_zero() ? 0 : 1);
+    }
+    if (a.exponent() != b.exponent()) {
+        return a.exponent() < b.exponent() ? -1 : 1;
+    }
+    if (a.significand() != b.significand()) {
+        return a.significand() < b.significand() ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace numtext

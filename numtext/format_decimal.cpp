@@ -1,1 +1,191 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "numtext/decimal_exponent.hpp"
 #include "numtext/numtext.hpp"
+#include "numtext/wide_multiply.hpp"
+
+namespace numtext {
+
+namespace {
+
+// Binary64 layout.
+constexpr int fraction_bits = 52;
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
+constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << fraction_bits;
+
+// ---------------------------------------------------------------------------------------------
+// Scaling, correction and digits.
+
+// The threshold T = 1 − 922 × 2^−64, just below 1: with y below T, y plus the bias stays below
+// 1.
+constexpr Extended correction_threshold = Extended::from_parts(false, -1, 0xFFFFFFFFFFFFFC66);
+static_assert(std::uint64_t{0} - correction_threshold.significand() == 922);
+
+// 0.1 to the nearest Extended: 10 × 0xCCCCCCCCCCCCCCCD = 2^67 + 2, so the stored value is
+// 0.1 + 0.2 × 2^−67, within half a unit (2^−67) of 0.1.
+constexpr Extended stored_tenth = Extended::from_parts(false, -4, 0xCCCCCCCCCCCCCCCD);
+static_assert(multiply_wide(stored_tenth.significand(), 10) == WideProduct{8, 2});
+
+// The digit bias, 922 × 2^−64: 0.49982 of a unit in the 16th decimal place of a fraction in
+// [0.1, 1), just under half, so that truncating after the 16th digit rounds to nearest.
+constexpr std::uint64_t digit_bias = 922;
+
+constexpr std::uint64_t ten_to_the_16 = 10'000'000'000'000'000;
+
+// The first sixteen decimal digits of F = y + 922 × 2^−64, as one integer of exactly sixteen
+// digits. Precondition: 2^−4 <= y < T.
+//
+// F is held in fixed point with 128 fraction bits, a high and a low word. y has exponent −4 to
+// −1, so it has at most 67 fraction bits and is held exactly; the bias is 922 in the high word,
+// and the sum cannot carry out because y < T. Multiplying F by 10 sixteen times and taking off
+// the integer part as the next digit each time yields the sixteen digits of floor(F × 10^16),
+// which one exact 128 × 54-bit product gives directly. F < 1 keeps it below 10^16; F >= 0.1
+// keeps the first digit non-zero.
+std::uint64_t sixteen_digits(Extended y) noexcept {
+    const int dropped = -1 - y.exponent();
+    const std::uint64_t high = (y.significand() >> dropped) + digit_bias;
+    const std::uint64_t low = dropped == 0 ? 0 : y.significand() << (64 - dropped);
+    // F × 10^16 × 2^128 = high × 10^16 × 2^64 + low × 10^16; its integer part is the top word.
+    const WideProduct high_part = multiply_wide(high, ten_to_the_16);
+    const WideProduct low_part = multiply_wide(low, ten_to_the_16);
+    const std::uint64_t middle = high_part.low + low_part.high;
+    return high_part.high + (middle < high_part.low ? 1 : 0);
+}
+
+// The characters "00" to "99".
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void write_two_digits(std::uint32_t value, char* out) noexcept {
+    out[0] = digit_pairs[2 * value];
+    out[1] = digit_pairs[2 * value + 1];
+}
+
+// `value` below 10^8 as eight digits, with leading zeros.
+void write_eight_digits(std::uint32_t value, char* out) noexcept {
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    write_two_digits(high / 100, out);
+    write_two_digits(high % 100, out + 2);
+    write_two_digits(low / 100, out + 4);
+    write_two_digits(low % 100, out + 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout of the digit record: digits d1 ... dk (d1 and dk not "0") and exponent p, the
+// magnitude being 0.d1...dk × 10^p.
+
+constexpr int significant_digits = 16;
+
+char* write_zeros(int count, char* out) noexcept {
+    return std::fill_n(out, count, '0');
+}
+
+char* write_digits(const char* digits, int count, char* out) noexcept {
+    return std::copy_n(digits, count, out);
+}
+
+// d1[.d2...dk]D±[h]tu, the exponent being that of d1, p − 1.
+char* write_exponent_form(const char* digits, int k, int p, char* out) noexcept {
+    *out++ = digits[0];
+    if (k > 1) {
+        *out++ = '.';
+        out = write_digits(digits + 1, k - 1, out);
+    }
+    *out++ = 'D';
+    const int exponent = p - 1;
+    *out++ = exponent >= 0 ? '+' : '-';
+    auto magnitude = static_cast<std::uint32_t>(exponent >= 0 ? exponent : -exponent);
+    if (magnitude >= 100) {
+        *out++ = static_cast<char>('0' + magnitude / 100);
+        magnitude %= 100;
+    }
+    write_two_digits(magnitude, out);
+    return out + 2;
+}
+
+char* write_layout(const char* digits, int k, int p, char* out) noexcept {
+    const int q = p - k;
+    if (q > significant_digits || q < -significant_digits || p > significant_digits) {
+        return write_exponent_form(digits, k, p, out);
+    }
+    if (p <= 0) {
+        // No "0" before the point.
+        *out++ = '.';
+        out = write_zeros(-p, out);
+        return write_digits(digits, k, out);
+    }
+    if (k <= p) {
+        out = write_digits(digits, k, out);
+        return write_zeros(p - k, out);
+    }
+    out = write_digits(digits, p, out);
+    *out++ = '.';
+    return write_digits(digits + p, k - p, out);
+}
+
+std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
+    const bool nan = (bits & fraction_mask) != 0;
+    const char* text = nan ? " NAN" : (bits & sign_bit) != 0 ? "-INF" : " INF";
+    std::copy_n(text, 4, buffer);
+    return 4;
+}
+
+}  // namespace
+
+std::size_t format_decimal(double value, char* buffer) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude_bits = bits & ~sign_bit;
+    if (magnitude_bits >= infinity_bits) {
+        return write_non_finite(bits, buffer);
+    }
+    // +0 and −0 alike: the sign position stays blank.
+    if (magnitude_bits == 0) {
+        buffer[0] = ' ';
+        buffer[1] = '0';
+        return 2;
+    }
+    buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
+
+    // With E = D the scaled value lies in [0.1, 1) up to a few units of 2^−64, so one
+    // correction suffices: only a value within 922 × 2^−64 (relative) below 10^D reaches T, and
+    // a tenth of it is close to 0.1. Starting from D − 1 instead, such a value would still be
+    // at or above T after the one correction, and its first digit would come out as 10.
+    const auto magnitude = std::bit_cast<double>(magnitude_bits);
+    int exponent = decimal_exponent(magnitude);
+    Extended y = scale_pow10(Extended::from_double(magnitude), -exponent);
+    if (compare_magnitude(y, correction_threshold) >= 0) {
+        ++exponent;
+        y = y * stored_tenth;
+    }
+
+    const std::uint64_t all_digits = sixteen_digits(y);
+    char digits[significant_digits];
+    write_eight_digits(static_cast<std::uint32_t>(all_digits / 100'000'000), digits);
+    write_eight_digits(static_cast<std::uint32_t>(all_digits % 100'000'000), digits + 8);
+    // The first digit is never "0", so at least one digit stays.
+    int k = significant_digits;
+    while (digits[k - 1] == '0') {
+        --k;
+    }
+    const char* end = write_layout(digits, k, exponent, buffer + 1);
+    return static_cast<std::size_t>(end - buffer);
+}
+
+std::string format_decimal(double value) {
+    char buffer[format_decimal_max];
+    return std::string(buffer, format_decimal(value, buffer));
+}
+
+}  // namespace numtext

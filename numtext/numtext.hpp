@@ -25,7 +25,7 @@ namespace numtext {
 // significand × 2^(exponent − 63), negated when negative() is set; zero has significand 0.
 // Every operation rounds to nearest, ties to even, to 64 significand bits.
 class Extended {
-public:
+  public:
     // +0.
     constexpr Extended() = default;
 
@@ -60,7 +60,7 @@ public:
 
     friend constexpr bool operator==(Extended a, Extended b) noexcept = default;
 
-private:
+  private:
     bool negative_ = false;
     int exponent_ = 0;
     std::uint64_t significand_ = 0;
@@ -76,7 +76,9 @@ Extended scale_pow10(Extended x, int k) noexcept;
 // The value of the number at the start of `text` (decimal, "&H" hexadecimal or "&O" / "&"
 // octal, with an optional type mark). A text without a number reads as 0. Raises error 6 for a
 // decimal value beyond the range of a double, error 13 for a "%" or "&" mark that the number
-// does not satisfy.
+// does not satisfy. A base form whose magnitude needs more than 32 bits ends right after the
+// digit that carries it past them; it is no long integer, and reads as the exact magnitude of
+// the digits read, negated after "-" ("&H123456789" reads as 4886718345).
 double parse_number(std::string_view text);
 
 // Longest text of format_decimal: sign, 16 digits, point, "D", exponent sign, three digits.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -206,9 +207,15 @@ std::uint16_t device_error_number(int error) noexcept {
 }
 
 void start_up_process() noexcept {
+    // Whatever goes wrong, the run ends with status 0 and not by a signal.
+    std::set_terminate([] { ::_exit(0); });
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     std::fesetround(FE_TONEAREST);
+}
+
+void exit_process() noexcept {
+    ::_exit(0);
 }
 
 void short_pause() noexcept {

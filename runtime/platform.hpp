@@ -75,6 +75,9 @@ std::uint16_t device_error_number(int error) noexcept;
 // signal, and floating point rounds to nearest.
 void start_up_process() noexcept;
 
+// Ends the process with exit status 0.
+[[noreturn]] void exit_process() noexcept;
+
 // A pause of about a tenth of a second (the key prompt's).
 void short_pause() noexcept;
 

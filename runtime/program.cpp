@@ -17,6 +17,7 @@ struct ResumeSignal {
 struct EndSignal {};
 
 ErrorState errors;
+EndOfRun end_of_run = EndOfRun::return_to_caller;
 const ModuleHeader* current_module = nullptr;
 std::uint16_t current_statement = 0;
 
@@ -146,6 +147,10 @@ void resume_at(Label label) {
 
 void end_program() {
     errors.error_code = 0;
+    if (end_of_run == EndOfRun::exit_process) {
+        finish_run();
+        platform::exit_process();
+    }
     throw EndSignal{};
 }
 
@@ -153,7 +158,8 @@ const ErrorState& error_state() noexcept {
     return errors;
 }
 
-int run_program(const ModuleHeader& module, const platform::TailArea& tail) noexcept {
+int run_program(const ModuleHeader& module, const platform::TailArea& tail, EndOfRun end) noexcept {
+    end_of_run = end;
     // Start-up: the process, the module's variables, the floating-point unit, the console.
     platform::start_up_process();
     platform::set_tail_area(tail);

@@ -33,9 +33,19 @@ struct ModuleHeader {
     Label entry;
 };
 
+// What end_program does once the run's clean-up is done.
+enum class EndOfRun {
+    // Ends the process with status 0 at once: nothing is left to unwind, so the normal end of
+    // a run costs no exception.
+    exit_process,
+    // Returns to run_program's caller (tests and in-memory runs).
+    return_to_caller,
+};
+
 // Runs `module` once over the command text in `tail`: start-up, the module's statements, and
 // the end of the run. Returns the exit status, which is 0 on every path.
-int run_program(const ModuleHeader& module, const platform::TailArea& tail) noexcept;
+int run_program(const ModuleHeader& module, const platform::TailArea& tail,
+                EndOfRun end = EndOfRun::return_to_caller) noexcept;
 
 // Records the statement now in progress, numbered from 1 in the module's source order; it is
 // the offset of the error address of an error raised while it runs.

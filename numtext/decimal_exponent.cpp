@@ -1,0 +1,202 @@
+// The decimal exponent D, with 10^(D − 1) <= |x| < 10^D, found exactly.
+//
+// For positive doubles the order of the values is the order of their bit patterns, so |x| >= 10^n
+// exactly when the bits of |x| are at least those of the smallest double that is not below
+// 10^n. Those thresholds are computed at compile time with exact integer arithmetic, for every n
+// from −324 (10^−324 lies below the smallest subnormal) to 308 (the largest double is below
+// 10^309).
+#include "numtext/decimal_exponent.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace numtext {
+
+namespace {
+
+// Binary64 layout.
+constexpr int fraction_bits = 52;
+constexpr int exponent_bias = 1023;
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << fraction_bits;
+// The smallest subnormal is 2^−1074: a value's lowest bit never lies below it.
+constexpr int lowest_bit_exponent = -1074;
+
+constexpr int lowest_threshold_power = -324;
+constexpr int highest_threshold_power = 309;
+constexpr int threshold_count = highest_threshold_power - lowest_threshold_power + 1;
+
+// A non-negative integer below 2^1024, for building the thresholds. Compile time only.
+class ThresholdInteger {
+  public:
+    static constexpr ThresholdInteger power_of_two(int n) {
+        ThresholdInteger value;
+        value.limbs_[n / 32] = std::uint32_t{1} << (n % 32);
+        value.size_ = n / 32 + 1;
+        return value;
+    }
+
+    static constexpr ThresholdInteger one() { return power_of_two(0); }
+
+    constexpr void multiply_by_five() {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t product = std::uint64_t{limbs_[i]} * 5 + carry;
+            limbs_[i] = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) {
+            limbs_[size_++] = static_cast<std::uint32_t>(carry);
+        }
+    }
+
+    // Floor division by 5.
+    constexpr void divide_by_five() {
+        std::uint64_t remainder = 0;
+        for (int i = size_ - 1; i >= 0; --i) {
+            const std::uint64_t dividend = (remainder << 32) | limbs_[i];
+            limbs_[i] = static_cast<std::uint32_t>(dividend / 5);
+            remainder = dividend % 5;
+        }
+        while (size_ > 0 && limbs_[size_ - 1] == 0) {
+            --size_;
+        }
+    }
+
+    constexpr int bit_length() const {
+        return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(limbs_[size_ - 1]);
+    }
+
+    // Bits low to low + 63 as one word. Precondition: low >= 0.
+    constexpr std::uint64_t word_at(int low) const {
+        const int limb = low / 32;
+        const int shift = low % 32;
+        const std::uint64_t word =
+            limb_or_zero(limb) | (std::uint64_t{limb_or_zero(limb + 1)} << 32);
+        if (shift == 0) {
+            return word;
+        }
+        // With a shift of 1 to 31 the third limb supplies the top bits.
+        return (word >> shift) | (std::uint64_t{limb_or_zero(limb + 2)} << (64 - shift));
+    }
+
+    constexpr bool any_bit_below(int index) const {
+        for (int i = 0; i < index / 32; ++i) {
+            if (limb_or_zero(i) != 0) {
+                return true;
+            }
+        }
+        const std::uint32_t partial_mask = (std::uint32_t{1} << (index % 32)) - 1;
+        return (limb_or_zero(index / 32) & partial_mask) != 0;
+    }
+
+  private:
+    static constexpr int capacity = 32;
+
+    constexpr std::uint32_t limb_or_zero(int i) const { return i < size_ ? limbs_[i] : 0; }
+
+    std::array<std::uint32_t, capacity> limbs_{};
+    int size_ = 0;
+};
+
+// The bits of the smallest double at or above (n + f) × 2^scale, where f = 0 when `exact`, and
+// 0 < f < 1 otherwise. Precondition: the value lies below the largest double, and when it is
+// not exact, n has at least 53 bits.
+//
+// The double keeps the bits of n from position j up, with j chosen so that it keeps 53 bits,
+// or fewer when its lowest bit would otherwise fall below 2^−1074; anything below them rounds
+// up. For a significand m (up to 2^53, after rounding up) whose lowest bit is 2^k, the bits are
+// ((k + 1074) << 52) + m: with m >= 2^52 the leading bit adds the one that the biased exponent
+// k + 52 + 1023 needs, a carry to m = 2^53 moves to the next binade by the same addition, and
+// with k = −1074 the pattern is the subnormal m itself.
+constexpr std::uint64_t smallest_double_not_below(const ThresholdInteger& n, int scale,
+                                                  bool exact) {
+    const int lowest_kept =
+        std::max(n.bit_length() - (fraction_bits + 1), lowest_bit_exponent - scale);
+    std::uint64_t significand = 0;
+    if (lowest_kept <= 0) {
+        significand = n.word_at(0) << -lowest_kept;
+    } else {
+        significand = n.word_at(lowest_kept);
+        if (!exact || n.any_bit_below(lowest_kept)) {
+            ++significand;
+        }
+    }
+    const auto field = static_cast<std::uint64_t>(scale + lowest_kept - lowest_bit_exponent);
+    return (field << fraction_bits) + significand;
+}
+
+constexpr std::array<std::uint64_t, threshold_count> make_thresholds() {
+    std::array<std::uint64_t, threshold_count> thresholds{};
+    // 10^n = 5^n × 2^n, exact.
+    ThresholdInteger five_power = ThresholdInteger::one();
+    for (int n = 0; n < highest_threshold_power; ++n) {
+        thresholds[n - lowest_threshold_power] = smallest_double_not_below(five_power, n, true);
+        five_power.multiply_by_five();
+    }
+    // 10^309 is beyond every finite double; the bits of infinity stand for it.
+    thresholds[highest_threshold_power - lowest_threshold_power] = infinity_bits;
+    // 10^−m = (2^1023 / 5^m) × 2^(−1023 − m). The quotient is floor(2^1023 / 5^m) plus a
+    // fraction that is never zero (no power of two is a multiple of 5), and the floor of a floor
+    // divided by 5 is the floor of the whole division: each step divides the last one by 5. At
+    // m = 324 the quotient still has 1023 − 753 bits, more than the 53 the double needs.
+    ThresholdInteger quotient = ThresholdInteger::power_of_two(1023);
+    for (int m = 1; m <= -lowest_threshold_power; ++m) {
+        quotient.divide_by_five();
+        thresholds[-m - lowest_threshold_power] =
+            smallest_double_not_below(quotient, -1023 - m, false);
+    }
+    return thresholds;
+}
+
+constexpr std::array<std::uint64_t, threshold_count> power_of_ten_thresholds = make_thresholds();
+
+// Bits of the smallest double at or above 10^n.
+constexpr std::uint64_t threshold(int n) noexcept {
+    return power_of_ten_thresholds[static_cast<std::size_t>(n - lowest_threshold_power)];
+}
+
+static_assert(threshold(0) == std::bit_cast<std::uint64_t>(1.0));
+static_assert(threshold(22) == std::bit_cast<std::uint64_t>(1e22));
+// 10^−324 lies below the smallest subnormal, which is therefore its threshold.
+static_assert(threshold(-324) == 1);
+
+// floor(log10 2^e) for a binary exponent e, with 78913 / 2^18 standing for log10 2.
+constexpr int floor_log10_of_power_of_two(int e) noexcept {
+    return (e * 78913) >> 18;
+}
+
+// The estimate is exact for every binary exponent of a double: 2^e is itself a double, so its
+// floor(log10) is the n whose thresholds enclose it.
+constexpr bool estimate_exact_for_every_binary_exponent() {
+    for (int e = lowest_bit_exponent; e <= exponent_bias; ++e) {
+        const std::uint64_t bits =
+            e >= 1 - exponent_bias ? static_cast<std::uint64_t>(e + exponent_bias) << fraction_bits
+                                   : std::uint64_t{1} << (e - lowest_bit_exponent);
+        const int n = floor_log10_of_power_of_two(e);
+        if (bits < threshold(n) || bits >= threshold(n + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(estimate_exact_for_every_binary_exponent());
+
+}  // namespace
+
+int decimal_exponent(double value) noexcept {
+    const std::uint64_t magnitude_bits = std::bit_cast<std::uint64_t>(value) & ~sign_bit;
+    const int exponent_field = static_cast<int>(magnitude_bits >> fraction_bits);
+    const int binary_exponent = exponent_field != 0
+                                    ? exponent_field - exponent_bias
+                                    : std::bit_width(magnitude_bits) - 1 + lowest_bit_exponent;
+    // With n = floor(log10 2^e): 10^n <= 2^e <= |x| < 2^(e + 1) < 10^(n + 2), so D − 1 is n or
+    // n + 1, and one comparison with the exact threshold of 10^(n + 1) decides. n is at most
+    // 307, so the table holds that threshold.
+    const int n = floor_log10_of_power_of_two(binary_exponent);
+    return n + 1 + (magnitude_bits >= threshold(n + 1) ? 1 : 0);
+}
+
+}  // namespace numtext

@@ -1,0 +1,37 @@
+// The power-of-ten tables behind scale_pow10 (internal to the numeric text subsystem; exposed
+// here for scale_pow10 and for the test that checks every entry).
+//
+// Each table holds 19 Extended values in three groups: entry (g, d) stands for the power
+// d × 8^g, with d = 1 to 7 in groups 0 and 1 (10^1 ... 10^7, 10^8 ... 10^56) and d = 1 to 5 in
+// group 2 (10^64 ... 10^320). pow10_up holds 10^(d × 8^g), pow10_down 10^−(d × 8^g), each the
+// Extended value nearest to the exact power, ties to even. They are computed at compile time
+// with exact integer arithmetic (scale_pow10.cpp); no entry comes from floating point.
+#pragma once
+
+#include <array>
+
+#include "numtext/numtext.hpp"
+
+namespace numtext {
+
+inline constexpr int pow10_group_count = 3;
+inline constexpr int pow10_entry_count = 19;
+// The digits d that each group holds: 1 to pow10_group_digits[g].
+inline constexpr std::array<int, pow10_group_count> pow10_group_digits = {7, 7, 5};
+
+using Pow10Table = std::array<Extended, pow10_entry_count>;
+
+// Position of entry (g, d) in a table: the groups are stored in order, group 0 first.
+constexpr int pow10_index(int group, int digit) noexcept {
+    return 7 * group + digit - 1;
+}
+
+// The power of ten (of 10 or of 1/10) that entry (g, d) stands for: d × 8^g.
+constexpr int pow10_power(int group, int digit) noexcept {
+    return digit << (3 * group);
+}
+
+extern const Pow10Table pow10_up;
+extern const Pow10Table pow10_down;
+
+}  // namespace numtext

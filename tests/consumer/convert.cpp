@@ -1,0 +1,31 @@
+// Converts each argument through the TALVOR number library: the value that parse_number reads,
+// as format_decimal writes it and as the hexadecimal digits of its rounded 32-bit value. A
+// number that cannot be converted reaches this program as runtime::RunError, with nothing
+// printed and no exit by the library.
+#include <iostream>
+#include <string>
+
+#include "numtext/numtext.hpp"
+
+namespace {
+
+std::string convert(const char* text) {
+    try {
+        const double value = numtext::parse_number(text);
+        // format_decimal puts a blank in front of a value that is not negative, where the sign
+        // of a negative one goes; the quotes show it.
+        return "decimal \"" + numtext::format_decimal(value) + "\", hexadecimal \"" +
+               numtext::format_hex(numtext::round_to_long(value)) + "\"";
+    } catch (const runtime::RunError& error) {
+        return "error " + std::to_string(error.code()) + ": " + error.what();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::cout << argv[i] << " -> " << convert(argv[i]) << '\n';
+    }
+    return 0;
+}

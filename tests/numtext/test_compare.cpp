@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "numtext/numtext.hpp"
+
+namespace {
+
+using numtext::compare_double;
+using numtext::compare_long;
+
+TEST(CompareDouble, EqualAndLessAsNumbers) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    constexpr double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double a;
+        double b;
+        bool equal;
+        bool less;
+    } cases[] = {
+        {0.0, 0.0, true, false},
+        {-0.0, 0.0, true, false},  // +0 equals −0
+        {0.0, -0.0, true, false},
+        {1.0, 0.0, false, false},
+        {-1.0, 0.0, false, true},
+        {tiny, 0.0, false, false},
+        {-tiny, 0.0, false, true},
+        {-tiny, -0.0, false, true},
+        {1.0, 1.0 + 0x1p-52, false, true},
+        {1e308, infinity, false, true},
+        {-infinity, -1e308, false, true},
+        {-2.0, -1.0, false, true},
+        {3.5, 3.5, true, false},
+        // A NaN is neither equal to nor less than anything; the program never compares one.
+        {std::numeric_limits<double>::quiet_NaN(), 0.0, false, false},
+        {0.0, std::numeric_limits<double>::quiet_NaN(), false, false},
+    };
+    for (const auto& c : cases) {
+        const numtext::DoubleComparison result = compare_double(c.a, c.b);
+        EXPECT_EQ(result.equal, c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(result.less, c.less) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(CompareLong, EqualWhenAllBitsAgree) {
+    constexpr std::int32_t long_min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t long_max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t a;
+        std::int32_t b;
+        bool equal;
+    } cases[] = {
+        {0, 0, true},
+        {1, 1, true},
+        {0, 1, false},
+        {1, 0, false},
+        {-1, -1, true},
+        {-1, 1, false},
+        {long_min, long_min, true},
+        {long_min, long_max, false},
+        {long_min, 0, false},
+        {65536, 0, false},
+        {0x10001, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compare_long(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// parse_number on the cases that define it: every notation, the white space, the window, the
+// type marks and both errors.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numtext/numtext.hpp"
+#include "runtime/error.hpp"
+
+namespace {
+
+using runtime::ErrorCode;
+namespace error_number = runtime::error_number;
+
+// A text and what reading it must give: a double (bit for bit, so −0 differs from +0) or an
+// error number.
+struct ParseCase {
+    std::string text;
+    double value = 0.0;
+    ErrorCode error = 0;
+};
+
+ParseCase reads(std::string text, double value) {
+    return {std::move(text), value, 0};
+}
+ParseCase fails(std::string text, ErrorCode error) {
+    return {std::move(text), 0.0, error};
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out.size() > 60 ? out.substr(0, 40) + "...(" + std::to_string(out.size()) + ")" : out;
+}
+
+std::vector<ParseCase> parse_cases() {
+    const double smallest_subnormal = std::bit_cast<double>(std::uint64_t{1});
+    const std::string three_hundred_zeros(300, '0');
+    return {
+        // Empty text, blanks, stray characters.
+        reads("", 0.0),
+        reads("   ", 0.0),
+        reads(" \t\n", 0.0),
+        reads("123", 123.0),
+        reads("1 000 000", 1e6),
+        reads("1 000", 1000.0),
+        reads("  - 1 . 5 E + 2  ", -150.0),
+        reads("\t-\t1\t.\t5\tE\t+\t2\t", -150.0),
+        reads("1,000", 1.0),
+        reads("1.2.3", 1.2),
+        reads(".5", 0.5),
+        reads("5.", 5.0),
+        reads("000123", 123.0),
+        reads("0.00123", 0.00123),
+        reads("1E3", 1000.0),
+        reads("1e3", 1000.0),
+        reads("1D3", 1000.0),
+        reads("1d3", 1000.0),
+        reads("1E-3", 0.001),
+        reads("1E", 1.0),
+        reads("1E+", 1.0),
+        reads("1E-", 1.0),
+        reads("1EX", 1.0),
+        reads("5E5E5", 500000.0),
+        reads("1+2", 1.0),
+        reads("1-2", 1.0),
+        reads("E5", 0.0),
+        reads("ABC", 0.0),
+        reads("FF", 0.0),
+        reads("1F", 1.0),
+        reads(".", 0.0),
+        reads("+-5", 0.0),
+        reads("--5", 0.0),
+        reads("+5", 5.0),
+        reads("-0", 0.0),
+        reads("-0.0E5", 0.0),
+        reads("-000", 0.0),
+        // CR is white space inside the decimal form only.
+        reads("\r-5", -5.0),
+        reads("\r5", 5.0),
+        reads(" \r \r5", 5.0),
+        reads("1\r2", 12.0),
+        fails("\r&HFF", error_number::type_mismatch),
+        // Blanks among the exponent's digits.
+        reads("1E 1 0", 1e10),
+        reads("1E - 5", 1e-5),
+        reads("1 E5", 1e5),
+        // Rounding and dropped digits.
+        reads("9007199254740993", 9007199254740992.0),
+        reads("9007199254740995", 9007199254740996.0),
+        reads("1.0000000000000001111", 1.0),
+        reads("0.1", 0.1),
+        reads("1.7976931348623158E308", DBL_MAX),
+        reads("-1.7976931348623158E308", -DBL_MAX),
+        fails("1.7976931348623159E308", error_number::overflow),
+        // The last 18-digit mantissa below overflow_bound, the first above, and digits after
+        // the 18th that do not push it over.
+        reads("1.79769313486231580E308", DBL_MAX),
+        fails("1.79769313486231581E308", error_number::overflow),
+        reads("1.797693134862315809999E308", DBL_MAX),
+        fails("1E309", error_number::overflow),
+        fails("-1E309", error_number::overflow),
+        fails("1E99999", error_number::overflow),
+        reads("4.9E-324", smallest_subnormal),
+        reads("2.4703282292062328E-324", smallest_subnormal),
+        reads("2.4703282292062327E-324", 0.0),
+        reads("2.2250738585072014E-308", DBL_MIN),
+        reads("-1E-400", -0.0),
+        reads("-2E-324", -0.0),
+        reads("1E-32752", 0.0),
+        reads("1E-99999", 0.0),
+        reads("-1E-99999", -0.0),
+        reads("0E99999", 0.0),
+        // The 255-character window, counted from the first character of the number proper.
+        reads("1" + three_hundred_zeros, 1e254),
+        reads("   1" + three_hundred_zeros, 1e254),
+        reads("0." + std::string(252, '0') + "1", 1e-253),
+        reads("0." + std::string(253, '0') + "1", 0.0),
+        reads("1.5" + std::string(252, ' ') + "%", 1.5),
+        fails("1.5" + std::string(251, ' ') + "%", error_number::type_mismatch),
+        reads("&H" + std::string(253, '0') + "FF", 255.0),
+        reads("&H" + std::string(254, '0') + "FF", 15.0),
+        reads("1E" + std::string(252, ' ') + "5", 1e5),
+        reads("1E" + std::string(253, ' ') + "5", 1.0),
+        // Hexadecimal.
+        reads("&HFF", 255.0),
+        reads("&hff", 255.0),
+        reads("&H+FF", 255.0),
+        reads("&H-FF", -255.0),
+        reads("&H7FFF", 32767.0),
+        reads("&H8000", -32768.0),
+        reads("&HFFFF", -1.0),
+        reads("&H0000FFFF", -1.0),
+        reads("&HFFFF&", 65535.0),
+        reads("&H10000", 65536.0),
+        reads("&H7FFFFFFF", 2147483647.0),
+        reads("&H80000000", -2147483648.0),
+        reads("&HFFFFFFFF", -1.0),
+        reads("&H-1", -1.0),
+        reads("&H-FFFF", -65535.0),
+        reads("&H-FFFFFFFF", 1.0),
+        reads("&H-80000001", 2147483647.0),
+        reads("&HF F", 15.0),
+        reads("&H", 0.0),
+        reads("&H FF", 0.0),
+        reads("&HG", 0.0),
+        reads("&H-", 0.0),
+        reads("&H00000000000000001", 1.0),
+        fails("&H&", error_number::type_mismatch),
+        // Octal.
+        reads("&O17", 15.0),
+        reads("&o17", 15.0),
+        reads("&17", 15.0),
+        reads("&O177777", -1.0),
+        reads("&", 0.0),
+        reads("&O", 0.0),
+        reads("&O8", 0.0),
+        reads("&O78", 7.0),
+        reads("&-7", -7.0),
+        reads(" &HFF", 255.0),
+        reads("\t&HFF", 255.0),
+        reads("\n&HFF", 255.0),
+        // Magnitudes beyond 32 bits: the digit that carries past them is the last one read,
+        // and the magnitude of the digits read is the value.
+        reads("&H123456789", 4886718345.0),
+        reads("&H-123456789", -4886718345.0),
+        reads("&H100000000", 4294967296.0),
+        reads("&H1000000005", 4294967296.0),
+        reads("&HFFFFFFFFF", 68719476735.0),
+        reads("&O40000000000", 4294967296.0),
+        reads("&O37777777777", -1.0),
+        reads("&H123456789#", 4886718345.0),
+        fails("&H123456789&", error_number::type_mismatch),
+        fails("&H123456789%", error_number::type_mismatch),
+        reads("&H1234567890&", 4886718345.0),
+        // A sign before "&" is decimal: no digits, then the mark "&".
+        fails("-&HFF", error_number::type_mismatch),
+        fails("+&HFF", error_number::type_mismatch),
+        // Type marks.
+        reads("123%", 123.0),
+        reads("123 %", 123.0),
+        reads("32767%", 32767.0),
+        reads("-32768%", -32768.0),
+        fails("32768%", error_number::type_mismatch),
+        fails("40000%", error_number::type_mismatch),
+        reads("40000&", 40000.0),
+        reads("2147483647&", 2147483647.0),
+        reads("-2147483648&", -2147483648.0),
+        fails("2147483648&", error_number::type_mismatch),
+        fails("-2147483649&", error_number::type_mismatch),
+        fails("12345678901&", error_number::type_mismatch),
+        reads("000000000000000000002147483647&", 2147483647.0),
+        reads("-0%", 0.0),
+        reads("1.5#", 1.5),
+        reads("1.5!", 1.5),
+        reads("0.1!", 0.1),
+        fails("1.5%", error_number::type_mismatch),
+        fails("1.5&", error_number::type_mismatch),
+        fails("1.0%", error_number::type_mismatch),
+        fails("5.%", error_number::type_mismatch),
+        fails("1E2%", error_number::type_mismatch),
+        fails("1E%", error_number::type_mismatch),
+        fails("%", error_number::type_mismatch),
+        fails("&&", error_number::type_mismatch),
+        fails("&H%", error_number::type_mismatch),
+        fails("..%", error_number::type_mismatch),
+        reads("1..%", 1.0),
+        reads("#", 0.0),
+        reads("!", 0.0),
+        reads("12%34", 12.0),
+        reads("&HFFFF%", -1.0),
+        reads("&H8000%", -32768.0),
+        reads("&H8000&", 32768.0),
+        reads("&H-8000%", -32768.0),
+        fails("&H-8001%", error_number::type_mismatch),
+        reads("&H-80000000&", -2147483648.0),
+        fails("&H80000000&", error_number::type_mismatch),
+        fails("&H10000%", error_number::type_mismatch),
+        fails("&HFFFFFFFF&", error_number::type_mismatch),
+        reads("&O177777%", -1.0),
+        fails("1E999%", error_number::type_mismatch),
+        fails("1E999#", error_number::overflow),
+        // Characters that end the number: NUL, and bytes above 127.
+        reads(std::string("1\0"
+                          "5",
+                          3),
+              1.0),
+        reads("7\xA0"
+              "5",
+              7.0),
+        reads("&H1\xC6", 1.0),
+    };
+}
+
+TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
+    for (const ParseCase& c : parse_cases()) {
+        SCOPED_TRACE("text \"" + shown(c.text) + "\"");
+        std::optional<double> value;
+        ErrorCode error = 0;
+        try {
+            value = numtext::parse_number(c.text);
+        } catch (const runtime::RunError& raised) {
+            error = raised.code();
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_FALSE(value.has_value());
+        } else {
+            ASSERT_EQ(error, 0) << "unexpected error";
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(c.value))
+                << "read " << *value << ", expected " << c.value;
+        }
+    }
+}
+
+// The error reaches a caller outside a program run as the run time's exception, with its
+// number and its message text.
+TEST(ParseNumber, RaisesErrorsAsRunErrors) {
+    try {
+        numtext::parse_number("1E400");
+        FAIL() << "no error raised";
+    } catch (const runtime::RunError& error) {
+        EXPECT_EQ(error.code(), error_number::overflow);
+        EXPECT_STREQ(error.what(), "Overflow");
+    }
+    try {
+        numtext::parse_number("40000%");
+        FAIL() << "no error raised";
+    } catch (const runtime::RunError& error) {
+        EXPECT_EQ(error.code(), error_number::type_mismatch);
+        EXPECT_STREQ(error.what(), "Type mismatch");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// parse_number on generated texts: the decimal form against a plain reference of the same steps
+// on the x87 unit, and the bounds of what it reads on arbitrary texts.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "numtext/numtext.hpp"
+#include "runtime/error.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using numtext_test::case_count;
+using numtext_test::fixed_seed;
+
+// The outcome of reading a text: a value (as its bits) or an error number.
+struct Outcome {
+    std::uint64_t bits = 0;
+    runtime::ErrorCode error = 0;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome outcome_of(std::string_view text) {
+    try {
+        return {std::bit_cast<std::uint64_t>(numtext::parse_number(text)), 0};
+    } catch (const runtime::RunError& error) {
+        return {0, error.code()};
+    }
+}
+
+std::string describe(const Outcome& outcome) {
+    if (outcome.error != 0) {
+        return "error " + std::to_string(outcome.error);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g (0x%016llx)", std::bit_cast<double>(outcome.bits),
+                  static_cast<unsigned long long>(outcome.bits));
+    return text;
+}
+
+#if TALVOR_TEST_HAS_X87
+// The decimal form, step by step and without shortcuts, on the x87 unit: blanks removed, the
+// digit string and the exponent collected, 18 significant digits, the exponent clamped, the
+// powers read by the C library's strtold and multiplied in, the overflow test, one conversion
+// to double. Only for the texts generated below: a sign, digits with at most one point, and an
+// optional exponent.
+class X87Reference {
+  public:
+    X87Reference() {
+        for (int power = 0; power <= 383; ++power) {
+            up_[power] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
+            down_[power] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
+        }
+        overflow_bound_ = std::ldexp(static_cast<long double>(0xFFFF'FFFF'FFFF'FC00u), 1023 - 63);
+    }
+
+    Outcome read(std::string_view text) const {
+        std::string clean;
+        for (const char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                clean += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            }
+        }
+        std::size_t i = 0;
+        bool negative = false;
+        if (i < clean.size() && (clean[i] == '+' || clean[i] == '-')) {
+            negative = clean[i++] == '-';
+        }
+        std::string digits;
+        long long digits_before_point = -1;
+        for (; i < clean.size() &&
+               (std::isdigit(static_cast<unsigned char>(clean[i])) || clean[i] == '.');
+             ++i) {
+            if (clean[i] == '.') {
+                digits_before_point = static_cast<long long>(digits.size());
+            } else {
+                digits += clean[i];
+            }
+        }
+        if (digits_before_point < 0) {
+            digits_before_point = static_cast<long long>(digits.size());
+        }
+        long long exponent = 0;
+        if (i < clean.size() && (clean[i] == 'E' || clean[i] == 'D')) {
+            ++i;
+            bool exponent_negative = false;
+            if (i < clean.size() && (clean[i] == '+' || clean[i] == '-')) {
+                exponent_negative = clean[i++] == '-';
+            }
+            for (; i < clean.size() && std::isdigit(static_cast<unsigned char>(clean[i])); ++i) {
+                exponent = std::min(exponent * 10 + (clean[i] - '0'), 32767LL);
+            }
+            exponent = exponent_negative ? -exponent : exponent;
+        }
+        const std::size_t leading_zeros = digits.find_first_not_of('0');
+        if (leading_zeros == std::string::npos) {
+            return {0, 0};
+        }
+        std::string significant = digits.substr(leading_zeros, 18);
+        significant.resize(18, '0');
+        const long long e =
+            std::clamp(exponent + digits_before_point - static_cast<long long>(leading_zeros) - 18,
+                       -346LL, 314LL);
+        long double x = static_cast<long double>(std::stoull(significant));
+        // One multiplication per non-zero octal digit of |e|, least significant first.
+        long long m = e < 0 ? -e : e;
+        for (long long place = 1; m != 0; place *= 8, m /= 8) {
+            if (m % 8 != 0) {
+                const auto power = static_cast<std::size_t>((m % 8) * place);
+                x *= e < 0 ? down_[power] : up_[power];
+            }
+        }
+        if (x >= overflow_bound_) {
+            return {0, runtime::error_number::overflow};
+        }
+        volatile double value = static_cast<double>(x);
+        const double signed_value = negative ? -value : value;
+        return {std::bit_cast<std::uint64_t>(signed_value), 0};
+    }
+
+  private:
+    long double up_[384];
+    long double down_[384];
+    long double overflow_bound_;
+};
+
+// Generated decimal texts of the kinds where reading goes wrong.
+class DecimalTextGenerator {
+  public:
+    explicit DecimalTextGenerator(std::uint64_t seed) : random_(seed) {}
+
+    std::string next() {
+        switch (random_() % 8) {
+            case 0:
+                return near("17976931348623157", 308);  // the largest double, overflow_bound
+            case 1:
+                return near("49406564584124654", -324);  // the smallest subnormal
+            case 2:
+                return near("24703282292062327", -324);  // half of it
+            case 3:
+                return near("22250738585072013", -308);  // the smallest normal
+            case 4:
+            case 5:
+                return halfway();
+            default:
+                return random_number();
+        }
+    }
+
+  private:
+    std::string digits(std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            out += static_cast<char>('0' + random_() % 10);
+        }
+        return out;
+    }
+
+    // A sign sometimes, then `mantissa` with the point at `point` (npos: no point), many
+    // leading zeros sometimes, the exponent `exponent` in one of its spellings, blanks
+    // sometimes.
+    std::string render(std::string mantissa, std::size_t point, long long exponent,
+                       bool write_exponent) {
+        std::string text;
+        switch (random_() % 4) {
+            case 0:
+                text += '-';
+                break;
+            case 1:
+                text += '+';
+                break;
+            default:
+                break;
+        }
+        if (random_() % 6 == 0) {
+            const std::size_t zeros = random_() % 40;
+            mantissa.insert(0, zeros, '0');
+            if (point != std::string::npos) {
+                point += zeros;
+            }
+        }
+        if (point != std::string::npos) {
+            mantissa.insert(point, 1, '.');
+        }
+        text += mantissa;
+        if (write_exponent) {
+            const char letters[] = {'E', 'e', 'D', 'd'};
+            text += letters[random_() % 4];
+            if (exponent < 0 || random_() % 3 == 0) {
+                text += exponent < 0 ? '-' : '+';
+            }
+            text += std::to_string(exponent < 0 ? -exponent : exponent);
+        }
+        if (random_() % 10 == 0) {
+            const std::size_t at = random_() % (text.size() + 1);
+            const char blanks[] = {' ', '\t', '\r', '\n'};
+            text.insert(at, 1, blanks[random_() % 4]);
+        }
+        return text;
+    }
+
+    // Random digit counts up to 25, the point anywhere, exponents over the whole range of
+    // double and beyond (saturating).
+    std::string random_number() {
+        const std::size_t count = 1 + random_() % 25;
+        std::string mantissa = digits(count);
+        std::size_t point = std::string::npos;
+        switch (random_() % 3) {
+            case 0:
+                point = random_() % (count + 1);
+                break;
+            case 1:
+                // Many leading zeros after the point.
+                mantissa.insert(0, random_() % 120, '0');
+                point = 0;
+                break;
+            default:
+                break;
+        }
+        long long exponent = static_cast<long long>(random_() % 720) - 370;
+        if (random_() % 20 == 0) {
+            exponent = static_cast<long long>(random_() % 200'000) - 100'000;
+        }
+        return render(mantissa, point, exponent, random_() % 8 != 0);
+    }
+
+    // Texts close to a boundary value given by its leading digits, scaled to 10^exponent.
+    std::string near(const char* leading, long long exponent) {
+        std::string mantissa = leading;
+        // Perturb the last of the given digits and append more, up to 25 digits in all.
+        const std::size_t keep = 14 + random_() % 4;
+        mantissa.resize(keep);
+        mantissa += digits(random_() % (26 - keep));
+        const std::size_t point = 1 + random_() % 3;
+        return render(mantissa, point, exponent - static_cast<long long>(point) + 1, true);
+    }
+
+    // The exact midpoint between a random double and its successor, written with 15 to 25
+    // significant digits: the double rounding through Extended decides these.
+    std::string halfway() {
+        double value;
+        do {
+            value = std::bit_cast<double>(random_() & 0x7FFF'FFFF'FFFF'FFFFu);
+        } while (!std::isfinite(value) || value == DBL_MAX);
+        if (random_() % 4 == 0) {
+            value = std::bit_cast<double>(random_() % 0x0010'0000'0000'0000u);  // subnormal
+        }
+        const long double midpoint = (static_cast<long double>(value) +
+                                      static_cast<long double>(std::nextafter(value, INFINITY))) /
+                                     2;
+        const int significant = 15 + static_cast<int>(random_() % 11);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*Le", significant - 1, midpoint);
+        return text;
+    }
+
+    std::mt19937_64 random_;
+};
+#endif
+
+TEST(ParseNumberDecimal, MatchesX87ReferenceOnGeneratedTexts) {
+    TALVOR_REQUIRE_X87();
+#if TALVOR_TEST_HAS_X87
+    const numtext_test::X87FullPrecision precision;
+    const X87Reference reference;
+    DecimalTextGenerator generator(fixed_seed);
+    const std::size_t cases = case_count(100'000, 10'000'000);
+    std::size_t overflows = 0;
+    std::size_t subnormals = 0;
+    for (std::size_t i = 0; i < cases; ++i) {
+        const std::string text = generator.next();
+        const Outcome expected = reference.read(text);
+        const Outcome actual = outcome_of(text);
+        ASSERT_EQ(actual, expected) << "text \"" << text << "\": read " << describe(actual)
+                                    << ", reference " << describe(expected);
+        overflows += expected.error != 0 ? 1 : 0;
+        const std::uint64_t exponent_field = (expected.bits >> 52) & 0x7FF;
+        subnormals += expected.error == 0 && exponent_field == 0 ? 1 : 0;
+    }
+    // The generator must reach both ends of the range, or the comparison proves little there.
+    EXPECT_GT(overflows, cases / 100);
+    EXPECT_GT(subnormals, cases / 100);
+#endif
+}
+
+// Every text is read within its own bytes: each one is placed right before a page that may not
+// be read, so a read past its end stops the test. The alphabet holds every character that
+// means something to the reader.
+TEST(ParseNumberBounds, NeverReadsPastTheText) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* area =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    char* const guard = static_cast<char*>(area) + page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+
+    const std::string_view alphabet = "0123456789.+-EeDdHhOoAaFfGg&%#! \t\r\n,\x80";
+    auto read_at_page_end = [&](std::string_view text) {
+        char* const start = guard - text.size();
+        std::memcpy(start, text.data(), text.size());
+        (void)outcome_of(std::string_view(start, text.size()));
+    };
+    // Every text of up to three characters.
+    read_at_page_end("");
+    for (const char a : alphabet) {
+        read_at_page_end(std::string(1, a));
+        for (const char b : alphabet) {
+            read_at_page_end(std::string{a, b});
+            for (const char c : alphabet) {
+                read_at_page_end(std::string{a, b, c});
+            }
+        }
+    }
+    // Random texts up to 300 characters.
+    std::mt19937_64 random(fixed_seed);
+    const std::size_t cases = case_count(100'000, 10'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        std::string text(random() % 301, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        read_at_page_end(text);
+    }
+    munmap(area, 2 * page);
+}
+
+// Nothing after the 255-character window counts: a long text reads as its first 255
+// characters after the leading white space (or after the prefix of a base form). The numbers
+// generated run to the end of the window, so that any character read beyond it would change
+// the outcome.
+TEST(ParseNumberBounds, ReadsNothingBeyondTheWindow) {
+    std::mt19937_64 random(fixed_seed);
+    const std::size_t cases = case_count(20'000, 2'000'000);
+    const std::string_view tail_alphabet = "0123456789%&#!E.";
+    for (std::size_t i = 0; i < cases; ++i) {
+        std::string prefix;
+        std::string number(255, '0');
+        if (random() % 3 == 0) {
+            // A base form: zeros, then a few digits at the end of the window.
+            prefix = random() % 2 == 0 ? "&H" : "&O";
+            for (std::size_t j = 250; j < number.size(); ++j) {
+                number[j] = static_cast<char>('0' + random() % 8);
+            }
+        } else {
+            // Decimal: leading white space before the window, then digits and blanks, a point
+            // somewhere, and sometimes an exponent letter near the end of the window.
+            prefix = std::string(random() % 300, random() % 2 == 0 ? ' ' : '\t');
+            for (std::size_t j = 1; j < number.size(); ++j) {
+                const auto pick = random() % 10;
+                number[j] = pick == 0 ? ' ' : pick == 1 ? '\r' : static_cast<char>('0' + pick);
+            }
+            number[0] = random() % 2 == 0 ? '-' : '1';
+            if (random() % 2 == 0) {
+                number[random() % 255] = '.';
+            }
+            if (random() % 2 == 0) {
+                number[250 + random() % 5] = 'E';
+            }
+        }
+        std::string tail(1 + random() % 5, '0');
+        for (char& c : tail) {
+            c = tail_alphabet[random() % tail_alphabet.size()];
+        }
+        const std::string whole = prefix + number;
+        const Outcome windowed = outcome_of(whole);
+        ASSERT_EQ(outcome_of(whole + tail), windowed) << whole << " + " << tail;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The power tables and scale_pow10.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "big_integer.hpp"
+#include "numtext/numtext.hpp"
+#include "numtext/pow10_tables.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using numtext::Extended;
+using numtext_test::BigInteger;
+
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+
+std::string describe(Extended x) {
+    std::ostringstream text;
+    text << std::hex << "0x" << x.significand() << std::dec << " * 2^(" << x.exponent() << " - 63)";
+    return text.str();
+}
+
+struct Nearness {
+    bool exact;
+    bool nearest;
+};
+
+// Whether v = significand × 2^s, s = exponent − 63, is the Extended value nearest to the
+// rational numerator / denominator (ties to even), by exact integer comparison. Everything is
+// multiplied by denominator × 2^w, w chosen so that all powers of two are whole:
+//   |v − n/d| <= half the gap  <=>  |sig × d × 2^(s + w) − n × 2^w| <= d × 2^(s − 1 + w),
+// where the gap below a power-of-two significand is half as wide as the one above it.
+Nearness check_nearest(Extended v, const BigInteger& numerator, const BigInteger& denominator) {
+    const int s = v.exponent() - 63;
+    const int w = (s < 0 ? -s : 0) + 2;
+    const BigInteger scaled_value = (BigInteger(v.significand()) * denominator).shifted_left(s + w);
+    const BigInteger scaled_exact = numerator.shifted_left(w);
+    const bool above = scaled_value > scaled_exact;
+    const BigInteger distance = above ? scaled_value - scaled_exact : scaled_exact - scaled_value;
+    const bool narrow_gap = v.significand() == top_bit && !above;
+    const BigInteger half_gap = denominator.shifted_left(s - 1 + w - (narrow_gap ? 1 : 0));
+    const bool nearest = distance < half_gap || (distance == half_gap && v.significand() % 2 == 0);
+    return {distance == BigInteger(0), nearest};
+}
+
+TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
+    for (int group = 0; group < numtext::pow10_group_count; ++group) {
+        for (int digit = 1; digit <= numtext::pow10_group_digits[group]; ++digit) {
+            const int power = numtext::pow10_power(group, digit);
+            const BigInteger ten_to_power = BigInteger::power(10, power);
+            const Extended up = numtext::pow10_up[numtext::pow10_index(group, digit)];
+            const Extended down = numtext::pow10_down[numtext::pow10_index(group, digit)];
+            for (const Extended entry : {up, down}) {
+                EXPECT_FALSE(entry.negative());
+                EXPECT_NE(entry.significand() & top_bit, 0u) << "10^±" << power;
+            }
+            const Nearness up_check = check_nearest(up, ten_to_power, BigInteger(1));
+            const Nearness down_check = check_nearest(down, BigInteger(1), ten_to_power);
+            EXPECT_TRUE(up_check.nearest) << "10^" << power << ": " << describe(up);
+            EXPECT_TRUE(down_check.nearest) << "10^-" << power << ": " << describe(down);
+            // 10^n = 2^n × 5^n is exact in 64 bits while 5^n < 2^64, that is up to 10^27;
+            // of the table's powers those up to 10^24.
+            EXPECT_EQ(up_check.exact, power <= 24) << "10^" << power;
+            EXPECT_FALSE(down_check.exact) << "10^-" << power;
+        }
+    }
+}
+
+// The check above must reject the neighbours of each entry, or it would prove nothing.
+TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
+    for (int index = 0; index < numtext::pow10_entry_count; ++index) {
+        const int group = index / 7;
+        const int power = numtext::pow10_power(group, index % 7 + 1);
+        const BigInteger ten_to_power = BigInteger::power(10, power);
+        const Extended up = numtext::pow10_up[index];
+        const Extended down = numtext::pow10_down[index];
+        for (const std::uint64_t offset : {std::uint64_t{1}, ~std::uint64_t{0}}) {
+            const Extended up_neighbour =
+                Extended::from_parts(false, up.exponent(), up.significand() + offset);
+            const Extended down_neighbour =
+                Extended::from_parts(false, down.exponent(), down.significand() + offset);
+            EXPECT_FALSE(check_nearest(up_neighbour, ten_to_power, BigInteger(1)).nearest)
+                << "10^" << power;
+            EXPECT_FALSE(check_nearest(down_neighbour, BigInteger(1), ten_to_power).nearest)
+                << "10^-" << power;
+        }
+    }
+}
+
+// Exact as long as every factor and the product fit in 64 bits: 10^0 to 10^27.
+TEST(ScalePow10, SmallPowersOfOneAreExact) {
+    for (int k = 0; k <= 27; ++k) {
+        const Extended x = numtext::scale_pow10(Extended::from_integer(1), k);
+        const Nearness check = check_nearest(x, BigInteger::power(10, k), BigInteger(1));
+        EXPECT_TRUE(check.exact) << "10^" << k << ": " << describe(x);
+    }
+    // 10^18 × 10^−18 is not exactly 1 (10^−18 is rounded), but within one rounding.
+    const Extended n = Extended::from_integer(123'456'789'012'345'678);
+    EXPECT_EQ(numtext::scale_pow10(n, 0), n);
+    const Extended back = numtext::scale_pow10(numtext::scale_pow10(n, 5), -5);
+    EXPECT_EQ(back.exponent(), n.exponent());
+    EXPECT_LE(std::llabs(static_cast<long long>(back.significand() - n.significand())), 2);
+}
+
+TEST(ScalePow10, KeepsTheSignAndZero) {
+    const Extended minus_two = Extended::from_integer(-2);
+    EXPECT_EQ(numtext::scale_pow10(minus_two, 3), Extended::from_integer(-2000));
+    EXPECT_TRUE(numtext::scale_pow10(Extended{}, 300).is_zero());
+    EXPECT_TRUE(numtext::scale_pow10(Extended{}, -383).is_zero());
+}
+
+// scale_pow10 against the x87 unit multiplying by the same powers, each read by the C
+// library's strtold (correctly rounded, and independent of the tables), in the same order:
+// group 0, then 1, then 2.
+TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
+    TALVOR_REQUIRE_X87();
+#if TALVOR_TEST_HAS_X87
+    const numtext_test::X87FullPrecision precision;
+    long double up[numtext::pow10_entry_count];
+    long double down[numtext::pow10_entry_count];
+    for (int index = 0; index < numtext::pow10_entry_count; ++index) {
+        const int power = numtext::pow10_power(index / 7, index % 7 + 1);
+        up[index] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
+        down[index] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
+    }
+    std::mt19937_64 random(numtext_test::fixed_seed);
+    const std::size_t cases = numtext_test::case_count(100'000, 5'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        const Extended x =
+            Extended::from_parts(random() % 2 == 0, static_cast<int>(random() % 200) - 100,
+                                 numtext_test::random_significand(random));
+        const int k = static_cast<int>(random() % 767) - 383;
+        long double expected = numtext_test::to_long_double(x);
+        int m = k < 0 ? -k : k;
+        for (int group = 0; m != 0; ++group, m /= 8) {
+            if (m % 8 != 0) {
+                const int index = numtext::pow10_index(group, m % 8);
+                expected *= k < 0 ? down[index] : up[index];
+            }
+        }
+        const Extended scaled = numtext::scale_pow10(x, k);
+        ASSERT_EQ(scaled, numtext_test::from_long_double(expected))
+            << describe(x) << " times 10^" << k << " gave " << describe(scaled);
+    }
+#endif
+}
+
+}  // namespace
