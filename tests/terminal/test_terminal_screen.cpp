@@ -139,17 +139,60 @@ TEST(TerminalScreen, EscapeSequencesInTheTextChangeNeitherTheTitleNorTheScreen) 
     EXPECT_EQ(raw.find('\x1b'), std::string::npos);
     EXPECT_EQ(raw, "←]0;hacked\a\r\n←[2J\r\nafter\r\n");  // the BEL of the text rings
 
-    // The converter with such a command text: the title and the banner stay.
-    for (const std::string& text : {set_title, erase_display}) {
-        TerminalRun converter_run(talvor_command({text}));
+    // The converter with such a command text: the title and the banner stay, and the result
+    // line shows the text with its ESC as a glyph.
+    const struct {
+        std::string text;
+        std::string result;
+    } converter_cases[] = {
+        {"5" + set_title, "5←]0;HACKED (decimal) = 5h (hexadecimal)"},
+        {"&H5" + erase_display, "&H5←[2J (hexadecimal) = 5 (decimal)"},
+    };
+    for (const auto& c : converter_cases) {
+        TerminalRun converter_run(talvor_command({c.text}));
         ASSERT_TRUE(converter_run.wait_finished());
         EXPECT_EQ(converter_run.pane_title(), converter_run.title_before());
-        const Rows rows = converter_run.screen();
-        const Rows banner_rows = stream_text_lines(banner);
-        ASSERT_GT(rows.size(), banner_rows.size());
-        EXPECT_EQ(rows[0], TerminalRun::start_marker);
-        EXPECT_EQ(Rows(rows.begin() + 1, rows.begin() + 1 + banner_rows.size()), banner_rows);
+        Rows expected = stream_text_lines(banner);
+        expected.push_back(c.result);
+        EXPECT_EQ(converter_run.screen()[0], TerminalRun::start_marker);
+        EXPECT_EQ(converter_run.command_rows(), expected);
         EXPECT_EQ(converter_run.raw_output().find('\x1b'), std::string::npos);
+    }
+}
+
+// The converter's result line holds the command text, so what the text holds shows there.
+TEST(TerminalScreen, ResultLinesWrapAtTheTerminalsWidthAndShowEveryByteAsOneCell) {
+    TALVOR_REQUIRE_TMUX();
+    const auto blanks = [](int n) { return repeat(' ', n); };
+    std::string upper;
+    for (int b = 128; b <= 250; ++b) {
+        upper += static_cast<char>(b);
+    }
+    const struct {
+        int columns;
+        std::string text;
+        std::string result;  // the result line as the screen shows it, before wrapping
+    } cases[] = {
+        // Exactly the width: the program's end follows on the next row, no empty row between.
+        {80, "1" + blanks(49) + "0", "1" + blanks(49) + "0 (decimal) = Ah (hexadecimal)"},
+        {40, "1" + blanks(9) + "0", "1" + blanks(9) + "0 (decimal) = Ah (hexadecimal)"},
+        // 100 glyphs: 80 and 20.
+        {80, "1" + blanks(69) + "0", "1" + blanks(69) + "0 (decimal) = Ah (hexadecimal)"},
+        // Tabs from columns 1, 8 and 9.
+        {80, "\t5", blanks(8) + "5 (decimal) = 5h (hexadecimal)"},
+        {80, "1234567\t8", "1234567 8 (decimal) = BC614Eh (hexadecimal)"},
+        {80, "12345678\t9", "12345678" + blanks(8) + "9 (decimal) = 75BCD15h (hexadecimal)"},
+        // Bytes 1 and 8, and bytes from 128 on.
+        {80, "5\x01\x08", "5☺◘ (decimal) = 5h (hexadecimal)"},
+        {80, "5" + upper, "5" + cp437_as_utf8(upper) + " (decimal) = 5h (hexadecimal)"},
+        {40, "5" + upper, "5" + cp437_as_utf8(upper) + " (decimal) = 5h (hexadecimal)"},
+    };
+    for (const auto& c : cases) {
+        Rows expected = rows_of(stream_text_lines(banner), c.columns);
+        const Rows result_rows = rows_of({c.result}, c.columns);
+        expected.insert(expected.end(), result_rows.begin(), result_rows.end());
+        EXPECT_EQ(rows_shown(talvor_command({c.text}), c.columns), expected)
+            << c.columns << " " << c.result;
     }
 }
 
