@@ -4,6 +4,7 @@
 
 #include "runtime/error.hpp"
 #include "runtime/platform.hpp"
+#include "runtime/screen.hpp"
 
 namespace runtime {
 namespace {
@@ -36,6 +37,10 @@ std::uint8_t& current_column() {
 }
 
 void flush(OnFailure on_failure) {
+    if (!state.stdout_redirected) {
+        screen::flush();
+        return;
+    }
     std::size_t at = 0;
     while (at < pending.size) {
         const platform::WriteOutcome outcome =
@@ -46,8 +51,7 @@ void flush(OnFailure on_failure) {
         }
         // A full disk, or a failure that the report ignores: that byte is lost and output
         // goes on with the next one.
-        if (platform::is_full_disk(outcome.error) || on_failure == OnFailure::ignore ||
-            !state.stdout_redirected) {
+        if (platform::is_full_disk(outcome.error) || on_failure == OnFailure::ignore) {
             ++at;
             continue;
         }
@@ -82,6 +86,10 @@ std::uint8_t column_after_byte(std::uint8_t column, std::uint8_t b) {
 }
 
 void put_char(std::uint8_t b, OnFailure on_failure) {
+    if (!state.stdout_redirected) {
+        screen::put_char(state, b);
+        return;
+    }
     std::uint8_t& column = current_column();
     if (b == cr || b == lf) {
         // The column is reset once both bytes of the line end are out.
@@ -103,6 +111,11 @@ void probe_console() noexcept {
     state = ConsoleState{};
     state.stdout_redirected = !device.is_terminal(platform::standard_output);
     state.stdin_redirected = !device.is_terminal(platform::standard_input);
+    if (!state.stdout_redirected) {
+        state.screen_width =
+            screen::screen_width_for(device.terminal_columns(platform::standard_output));
+    }
+    screen::discard();
     pending.size = 0;
     pending.column_before = current_column();
 }
@@ -151,7 +164,13 @@ void report_line_end() noexcept {
     flush(OnFailure::ignore);
 }
 
+// The layer changes nothing on the terminal that it must put back: it never hides the cursor
+// and sends no sequence that sets a mode, so the cursor is already where the layer's cursor
+// is, and visible if it was visible before the run.
 void console_shutdown() noexcept {
+    if (!state.stdout_redirected) {
+        screen::flush();
+    }
     pending.size = 0;
 }
 

@@ -3,7 +3,9 @@
 // Stream mode (standard output is not a terminal): the line's bytes go to standard output
 // unchanged, except that every CR and every LF becomes CR LF, and the line ends with CR LF.
 // Screen mode (standard output is a terminal): the same characters at the console layer's own
-// cursor. The mode is chosen once, by probe_console at start-up.
+// cursor, wrapped at the terminal's width, control bytes acting on the cursor and every other
+// byte shown as a glyph (runtime/screen.hpp). The mode is chosen once, by probe_console at
+// start-up.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,8 @@ namespace runtime {
 struct ConsoleState {
     bool stdout_redirected = false;  // standard output is not a terminal: stream mode
     bool stdin_redirected = false;   // standard input is not a terminal
-    // Columns of the screen (80 in stream mode); also the line width of fits_on_line.
+    // Columns of the screen: the terminal's width, 1 to 254 (80 in stream mode); also the line
+    // width of fits_on_line.
     std::uint8_t screen_width = 80;
     // Screen-mode cursor column from 1; screen_width + 1 means the row is full.
     std::uint8_t cursor_column = 1;
@@ -30,9 +33,10 @@ const ConsoleState& console_state() noexcept;
 // Fills the console state: the mode, the width, the cursor. Cannot fail.
 void probe_console() noexcept;
 
-// Writes `text` and a line end. A device failure while writing raises the matching error
-// (57, 68 or 70); the bytes before the failing one have been written, the rest of the line and
-// its line end have not. A full disk loses the failing byte silently and output goes on.
+// Writes `text` and a line end. In stream mode a device failure while writing raises the
+// matching error (57, 68 or 70); the bytes before the failing one have been written, the rest
+// of the line and its line end have not. A full disk loses the failing byte silently and output
+// goes on. Screen output cannot fail.
 void print_line(std::string_view text);
 
 // Writes a piece of a run-time report character by character, with write failures ignored,

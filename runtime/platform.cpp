@@ -63,12 +63,34 @@ class SystemDevice final : public Device {
 termios saved_settings{};
 volatile std::sig_atomic_t settings_saved = 0;
 
+// The signals that can end the wait. With signal keys off none of them comes from the
+// keyboard (Ctrl-C and Ctrl-\ are keys then), but another process or a hang-up can send them.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::size_t ending_signal_count = sizeof ending_signals / sizeof ending_signals[0];
+
+// Puts the settings back and ends the process by the same signal, as if the handler had not
+// been there. The signal is blocked while its handler runs, so the raised one arrives when the
+// handler returns, with the default action in force.
 void restore_and_reraise(int signal_number) {
     if (settings_saved != 0) {
         ::tcsetattr(standard_input, TCSANOW, &saved_settings);
     }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+void read_one_key() noexcept {
+    unsigned char key[32];
+    ssize_t n;
+    do {
+        n = ::read(standard_input, key, sizeof key);
+    } while (n < 0 && errno == EINTR);
+    // The rest of a key that sends several bytes (an arrow, a function key) arrives with its
+    // first byte; whatever else is in the input by now is dropped too, so that none of it
+    // reaches the program that reads the terminal next.
+    if (n > 0) {
+        ::tcflush(standard_input, TCIFLUSH);
+    }
 }
 
 void SystemDevice::wait_for_key() noexcept {
@@ -81,32 +103,25 @@ void SystemDevice::wait_for_key() noexcept {
     struct sigaction restore {};
     restore.sa_handler = restore_and_reraise;
     sigemptyset(&restore.sa_mask);
-    struct sigaction old_term {};
-    struct sigaction old_hup {};
-    sigaction(SIGTERM, &restore, &old_term);
-    sigaction(SIGHUP, &restore, &old_hup);
+    struct sigaction previous[ending_signal_count] {};
+    for (std::size_t i = 0; i < ending_signal_count; ++i) {
+        sigaction(ending_signals[i], &restore, &previous[i]);
+    }
 
     termios raw = settings;
     raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(standard_input, TCSANOW, &raw);
-    ::tcflush(standard_input, TCIFLUSH);
-
-    unsigned char key[32];
-    ssize_t n;
-    do {
-        n = ::read(standard_input, key, sizeof key);
-    } while (n < 0 && errno == EINTR);
-    // The rest of a key that sends several bytes (an arrow, a function key) arrives at once.
-    if (n > 0) {
-        ::tcflush(standard_input, TCIFLUSH);
-    }
+    // TCSAFLUSH discards the keys typed so far in the same step as it sets the new settings,
+    // so a key typed once they are in force is never discarded.
+    ::tcsetattr(standard_input, TCSAFLUSH, &raw);
+    read_one_key();
 
     ::tcsetattr(standard_input, TCSANOW, &settings);
     settings_saved = 0;
-    sigaction(SIGTERM, &old_term, nullptr);
-    sigaction(SIGHUP, &old_hup, nullptr);
+    for (std::size_t i = 0; i < ending_signal_count; ++i) {
+        sigaction(ending_signals[i], &previous[i], nullptr);
+    }
 }
 
 Device* installed = nullptr;

@@ -45,7 +45,8 @@ class Device {
     // The terminal's width in columns, 0 when it cannot be read.
     virtual int terminal_columns(int fd) noexcept = 0;
     // The key prompt's wait: discards typed-ahead input, reads one key without echo, with
-    // canonical input and signal keys off, and restores the terminal settings.
+    // canonical input and signal keys off (Ctrl-C is a key), drops whatever came with it, and
+    // restores the terminal settings, also when SIGTERM, SIGHUP, SIGINT or SIGQUIT ends it.
     virtual void wait_for_key() noexcept = 0;
 };
 

@@ -58,8 +58,12 @@ const std::string& talvor_binary() {
     return path;
 }
 
+std::vector<std::string> emulator_command() {
+    return split_list(TALVOR_EMULATOR);
+}
+
 RunResult run_talvor(const std::vector<std::string>& args, Output output) {
-    std::vector<std::string> command = split_list(TALVOR_EMULATOR);
+    std::vector<std::string> command = emulator_command();
     command.push_back(talvor_binary());
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -30,6 +30,8 @@ struct RunResult {
 
 // The path of the binary under test, and the emulator to run it with (empty when native).
 const std::string& talvor_binary();
+// The emulator's command words that go before a binary of the build (none when native).
+std::vector<std::string> emulator_command();
 
 RunResult run_talvor(const std::vector<std::string>& args, Output output = Output::pipe);
 

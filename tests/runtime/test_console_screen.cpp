@@ -1,0 +1,369 @@
+// Screen mode in memory: the bytes the console layer sends to a terminal, and its cursor column.
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include "runtime/code_page_437.hpp"
+#include "runtime/console.hpp"
+#include "tests/support/fake_device.hpp"
+
+namespace {
+
+using namespace runtime;
+using talvor_test::DeviceGuard;
+using talvor_test::FakeDevice;
+
+class ScreenConsole : public ::testing::Test {
+  protected:
+    ScreenConsole() : guard_(device_) { start(80); }
+
+    // A new run on a terminal `columns` wide.
+    void start(int columns) {
+        device_.stdout_terminal = true;
+        device_.columns = columns;
+        device_.output.clear();
+        device_.position = 0;
+        device_.write_calls = 0;
+        probe_console();
+    }
+
+    // Draws `text` byte by byte, without a line end, and sends it.
+    std::string draw(const std::string& text) {
+        const std::size_t before = device_.output.size();
+        for (const char c : text) {
+            console_detail::put_char(static_cast<std::uint8_t>(c));
+        }
+        console_shutdown();
+        return device_.output.substr(before);
+    }
+
+    int column() const { return console_state().cursor_column; }
+
+    FakeDevice device_;
+
+  private:
+    DeviceGuard guard_;
+};
+
+std::string repeat(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
+
+TEST_F(ScreenConsole, WidthIsTheTerminalsWithinOneTo254And80WhenUnknown) {
+    const struct {
+        int columns;
+        int width;
+    } cases[] = {{0, 80},    {-1, 80},   {1, 1},     {40, 40},   {80, 80},
+                 {132, 132}, {254, 254}, {255, 254}, {256, 254}, {1000, 254}};
+    for (const auto& c : cases) {
+        start(c.columns);
+        EXPECT_FALSE(console_state().stdout_redirected);
+        EXPECT_EQ(console_state().screen_width, c.width) << c.columns;
+        EXPECT_EQ(column(), 1);
+    }
+    // A pipe is never measured.
+    device_.stdout_terminal = false;
+    device_.columns = 40;
+    probe_console();
+    EXPECT_EQ(console_state().screen_width, 80);
+}
+
+TEST_F(ScreenConsole, LongLinesWrapWithTheLayersOwnLineEndBeforeTheGlyphThatWouldNotFit) {
+    EXPECT_EQ(device_.output, "");
+    print_line(repeat('a', 80));
+    print_line("next");
+    EXPECT_EQ(device_.output, repeat('a', 80) + "\r\nnext\r\n");
+
+    device_.output.clear();
+    print_line(repeat('b', 100));
+    EXPECT_EQ(device_.output, repeat('b', 80) + "\r\n" + repeat('b', 20) + "\r\n");
+
+    // The same rule at other widths: rows of `width` glyphs, a line end after each but the
+    // last one's only once.
+    for (const int width : {1, 7, 40, 254}) {
+        for (const int length : {1, width - 1, width, width + 1, 2 * width, 2 * width + 3}) {
+            if (length < 1) {
+                continue;
+            }
+            start(width);
+            print_line(repeat('x', length));
+            std::string expected;
+            for (int left = length; left > 0; left -= width) {
+                expected += repeat('x', left < width ? left : width) + "\r\n";
+            }
+            EXPECT_EQ(device_.output, expected) << width << " " << length;
+            EXPECT_EQ(column(), 1);
+        }
+    }
+}
+
+TEST_F(ScreenConsole, FullRowKeepsItsWrapForTheNextGlyph) {
+    EXPECT_EQ(draw(repeat('a', 80)), repeat('a', 80));
+    EXPECT_EQ(column(), 81);
+    EXPECT_EQ(draw("b"), "\r\nb");
+    EXPECT_EQ(column(), 2);
+}
+
+TEST_F(ScreenConsole, TabsDrawBlanksToTheNextStopAndWrapLikeGlyphs) {
+    const struct {
+        int width;
+        int column_before;
+        std::string drawn;  // by the tab
+        int column_after;
+    } cases[] = {
+        {80, 1, repeat(' ', 8), 9},
+        {80, 8, " ", 9},
+        {80, 9, repeat(' ', 8), 17},
+        {80, 16, " ", 17},
+        {80, 79, repeat(' ', 2), 81},  // fills the row; the stop is column 81
+        {80, 80, " ", 81},
+        {80, 81, "\r\n" + repeat(' ', 8), 9},
+        {40, 37, repeat(' ', 4), 41},
+        {30, 29, "  \r\n" + repeat(' ', 8), 9},  // no stop between 29 and the row's end
+        {5, 3, repeat(' ', 3), 6},               // no stop after column 1 on this screen
+        {5, 6, "\r\n" + repeat(' ', 5), 6},
+        {1, 1, " ", 2},
+    };
+    for (const auto& c : cases) {
+        start(c.width);
+        draw(repeat('.', c.column_before - 1));
+        ASSERT_EQ(column(), c.column_before);
+        EXPECT_EQ(draw("\t"), c.drawn) << c.width << " " << c.column_before;
+        EXPECT_EQ(column(), c.column_after) << c.width << " " << c.column_before;
+    }
+}
+
+TEST_F(ScreenConsole, ControlBytesActOnTheCursorWithTheLayersOwnSequences) {
+    const struct {
+        int width;
+        std::string text;
+        std::string sent;
+        int column_after;
+    } cases[] = {
+        {80, "ab\n", "ab\r\n", 1},
+        {80, "ab\rc", "ab\r\nc", 2},
+        {80, "ab\x0b", "ab\x1b[H", 1},
+        {80, "ab\x0c", "ab\x1b[H\x1b[2J", 1},
+        {80, "ab\x1c", "ab\x1b[4G", 4},
+        {80, "ab\x1d", "ab\x1b[2G", 2},
+        {80, "ab\x1e", "ab\x1b[A\x1b[3G", 3},
+        {80, "ab\x1f", "ab\x1b[B\x1b[3G", 3},
+        {80, "\x1d", "", 1},  // left at the edge
+        {80, repeat('a', 78) + "\x1c", repeat('a', 78) + "\x1b[80G", 80},
+        {80, repeat('a', 79) + "\x1c", repeat('a', 79), 80},  // right from the last column
+        {80, repeat('a', 80) + "\x1c", repeat('a', 80), 81},  // right at the edge
+        {80, repeat('a', 80) + "\x1d", repeat('a', 80) + "\x1b[80G", 80},
+        // A move up from a full row keeps the row full: the next glyph starts a new row.
+        {80, repeat('a', 80) + "\x1e" + "X", repeat('a', 80) + "\x1b[A\x1b[80G\r\nX", 2},
+        {254, repeat('a', 252) + "\x1c", repeat('a', 252) + "\x1b[254G", 254},
+        {254, repeat('a', 98) + "\x1c", repeat('a', 98) + "\x1b[100G", 100},
+        {9, repeat('a', 7) + "\x1c", repeat('a', 7) + "\x1b[9G", 9},
+        {1, "\x1c\x1d", "", 1},
+    };
+    for (const auto& c : cases) {
+        start(c.width);
+        EXPECT_EQ(draw(c.text), c.sent) << c.text;
+        EXPECT_EQ(column(), c.column_after) << c.text;
+    }
+}
+
+TEST_F(ScreenConsole, BellIsAWriteOfItsOwnAndDoesNotMoveTheCursor) {
+    print_line("ab\acd");
+    EXPECT_EQ(device_.output, "ab\acd\r\n");
+    EXPECT_EQ(device_.write_calls, 3u);  // "ab", the bell, then "cd" with the line end
+    start(80);
+    EXPECT_EQ(draw("ab\a"), "ab\a");
+    EXPECT_EQ(column(), 3);
+}
+
+TEST_F(ScreenConsole, GlyphsAreCodePage437InUtf8) {
+    print_line(std::string("\x01\x02\x03\x04\x05\x06\x08\x1b\x7f", 9));
+    print_line(std::string("\x00\x80\x81\x82\xb0\xdb\xe1\xfe\xff", 9));
+    print_line(" !~");
+    EXPECT_EQ(device_.output,
+              "☺☻♥♦♣♠◘←⌂\r\n"
+              " Çüé░█ß■\u00a0\r\n"
+              " !~\r\n");
+}
+
+// The layer counts one column per glyph; that is exact only if the terminal gives each glyph
+// one cell.
+TEST(CodePage437, EveryGlyphTakesOneCell) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the C.UTF-8 locale is missing";
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = glyph_character(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(::wcwidth(static_cast<wchar_t>(c)), 1) << b;
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+// The C library's own code page 437 table is the reference for the bytes from 128 on.
+TEST(CodePage437, UpperHalfMatchesTheCLibrarysTable) {
+    const iconv_t convert = ::iconv_open("UTF-8", "CP437");
+    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
+    for (int b = 128; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* in_at = &in;
+        char* out_at = out;
+        std::size_t in_left = 1;
+        std::size_t out_left = sizeof out;
+        ASSERT_NE(::iconv(convert, &in_at, &in_left, &out_at, &out_left),
+                  static_cast<std::size_t>(-1));
+        EXPECT_EQ(glyph_utf8(static_cast<std::uint8_t>(b)), std::string(out, sizeof out - out_left))
+            << b;
+    }
+    ::iconv_close(convert);
+}
+
+TEST(CodePage437, SymbolsOfTheLowBytesAreDistinctAndPrintableAsciiIsItself) {
+    for (int b = 32; b < 127; ++b) {
+        EXPECT_EQ(glyph_utf8(static_cast<std::uint8_t>(b)), std::string(1, static_cast<char>(b)));
+    }
+    EXPECT_EQ(glyph_utf8(0), " ");
+    std::vector<char32_t> seen;
+    for (int b = 1; b < 256; ++b) {
+        if (b < 32 || b >= 127) {
+            const char32_t c = glyph_character(static_cast<std::uint8_t>(b));
+            EXPECT_GE(c, 0xA0u) << b;  // neither ASCII nor a C0 or C1 control
+            for (const char32_t other : seen) {
+                EXPECT_NE(c, other) << b;
+            }
+            seen.push_back(c);
+        }
+    }
+}
+
+// Removes the layer's own sequences from `sent` and returns what is left; fails the test when
+// the rest holds any control byte, a C1 control or a malformed UTF-8 sequence.
+void expect_only_own_controls(const std::string& sent, const std::string& context) {
+    std::size_t i = 0;
+    while (i < sent.size()) {
+        const auto b = static_cast<unsigned char>(sent[i]);
+        if (b == 0x1b) {
+            std::size_t j = i + 1;
+            ASSERT_LT(j, sent.size()) << context;
+            ASSERT_EQ(sent[j], '[') << context;
+            ++j;
+            while (j < sent.size() && sent[j] >= '0' && sent[j] <= '9') {
+                ++j;
+            }
+            ASSERT_LT(j, sent.size()) << context;
+            const std::string sequence = sent.substr(i, j + 1 - i);
+            const char final_byte = sent[j];
+            const bool digits = j > i + 2;
+            const bool own =
+                (final_byte == 'G' && digits) ||
+                (!digits && (final_byte == 'H' || final_byte == 'A' || final_byte == 'B')) ||
+                sequence == "\x1b[2J";
+            ASSERT_TRUE(own) << context;
+            i = j + 1;
+        } else if (b == '\r') {
+            ASSERT_TRUE(i + 1 < sent.size() && sent[i + 1] == '\n') << context;
+            i += 2;
+        } else if (b == 7 || (b >= 32 && b < 127)) {
+            ++i;
+        } else if (b >= 0xC2 && b < 0xF0) {
+            const std::size_t length = b < 0xE0 ? 2 : 3;
+            ASSERT_LE(i + length, sent.size()) << context;
+            char32_t c = b & (length == 2 ? 0x1F : 0x0F);
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(sent[i + k]);
+                ASSERT_EQ(next & 0xC0, 0x80) << context;
+                c = (c << 6) | (next & 0x3F);
+            }
+            ASSERT_GE(c, 0xA0u) << context;
+            i += length;
+        } else {
+            FAIL() << "raw byte " << int(b) << " in " << context;
+        }
+    }
+}
+
+TEST_F(ScreenConsole, NoByteOfTheTextReachesTheTerminalRawUnlessPrintableAscii) {
+    for (int b = 0; b < 256; ++b) {
+        start(80);
+        print_line(std::string("a") + static_cast<char>(b) + "z");
+        expect_only_own_controls(device_.output, "byte " + std::to_string(b));
+    }
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 130);
+    std::uniform_int_distribution<int> width(1, 254);
+    for (int run = 0; run < 2000; ++run) {
+        start(width(random));
+        std::string text(static_cast<std::size_t>(length(random)), '\0');
+        for (char& c : text) {
+            c = static_cast<char>(byte(random));
+        }
+        print_line(text);
+        print_line(text);
+        expect_only_own_controls(device_.output, "run " + std::to_string(run));
+        ASSERT_EQ(column(), 1);
+    }
+}
+
+TEST_F(ScreenConsole, LineThatFitsOnTheRowGoesOutInOneWrite) {
+    const std::string lines[] = {"", "TALVOR Version 1.00  July 1, 1994", repeat('a', 80),
+                                 std::string(80, '\xdb'), "\x01\x08\x1b\x7f\x80\xff"};
+    for (const std::string& line : lines) {
+        start(80);
+        print_line(line);
+        EXPECT_EQ(device_.write_calls, 1u) << line;
+    }
+    start(254);
+    print_line(std::string(254, '\xdb'));  // 3 bytes in UTF-8 each
+    EXPECT_EQ(device_.write_calls, 1u);
+    EXPECT_EQ(device_.output.size(), 254u * 3 + 2);
+}
+
+TEST_F(ScreenConsole, OutputCannotFail) {
+    device_.failure = talvor_test::fail_from(0, EIO);
+    EXPECT_NO_THROW(print_line("lost"));
+    EXPECT_EQ(column(), 1);
+
+    // A write that fails loses the rest of its block only.
+    start(80);
+    device_.failure = talvor_test::fail_once_at(3, EIO);
+    EXPECT_NO_THROW(print_line("abcdef"));
+    print_line("next");
+    EXPECT_EQ(device_.output, "abcnext\r\n");
+
+    // Interrupted and busy writes lose nothing.
+    start(80);
+    device_.failure = nullptr;
+    device_.eintr_first = 3;
+    device_.eagain_first = 2;
+    device_.waits = 0;
+    print_line("whole");
+    EXPECT_EQ(device_.output, "whole\r\n");
+    EXPECT_EQ(device_.waits, 2);
+}
+
+TEST_F(ScreenConsole, FitsOnLineCountsFromTheCursorColumn) {
+    const struct {
+        int column;
+        Count length;
+        bool new_line;
+    } cases[] = {
+        {1, 300, false}, {6, 75, false}, {6, 76, true},
+        {81, 0, false},  {81, 1, true},  {6, 256, true},
+    };
+    for (const auto& c : cases) {
+        start(80);
+        draw(repeat('a', c.column - 1));
+        EXPECT_EQ(draw(""), "");
+        console_detail::fits_on_line(c.length);
+        EXPECT_EQ(draw(""), c.new_line ? "\r\n" : "") << c.column << " " << c.length;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// A small module built on the run time, for the screen tests: it prints the lines it is given
+// and, when asked, then raises an error inside its own error handler, so that the run ends with
+// the untrapped-error report and, on a terminal, the key prompt. (The converter cannot reach
+// the key prompt on a terminal: screen output cannot fail.)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/program.hpp"
+
+namespace talvor_test::screen_test {
+
+struct Script {
+    std::vector<std::string> lines;
+    bool end_with_untrapped_error = false;
+};
+
+// The script of the next run of the module.
+void set_script(Script script);
+
+// The module: named "SCREEN  ", with an empty statement table. Its handler prints
+// handler_line and raises Overflow at its statement 5, which untrapped_report names.
+const runtime::ModuleHeader& module_header() noexcept;
+
+inline constexpr const char* handler_line = "in the handler";
+inline constexpr const char* untrapped_report =
+    "Overflow in line No line number in module SCREEN   at address 0000:0005";
+
+}  // namespace talvor_test::screen_test
