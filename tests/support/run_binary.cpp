@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,39 @@ std::string read_file(const std::string& path) {
     return data;
 }
 
+std::string temporary_file() {
+    char name[] = "/tmp/talvor-e2e-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::close(fd);
+    return name;
+}
+
+// Writes to the non-blocking `fd` until the pipe takes no more; returns the count written.
+std::size_t fill_pipe(int fd, char filler) {
+    std::size_t filled = 0;
+    char block[4096];
+    std::memset(block, filler, sizeof block);
+    // Whole blocks first, then single bytes into what room is left in the last page.
+    for (const std::size_t size : {sizeof block, std::size_t{1}}) {
+        ssize_t n;
+        while ((n = ::write(fd, block, size)) > 0) {
+            filled += static_cast<std::size_t>(n);
+        }
+    }
+    return filled;
+}
+
+// A pseudo-terminal whose master side is already closed: the descriptor of its other side.
+int hung_up_terminal() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return -1;
+    }
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ::close(master);
+    return terminal;
+}
+
 }  // namespace
 
 const std::string& talvor_binary() {
@@ -74,42 +108,71 @@ RunResult run_talvor(const std::vector<std::string>& args, Output output) {
 
     int pipe_fds[2] = {-1, -1};
     std::string file_path;
-    if (output == Output::pipe || output == Output::reader_gone) {
-        if (::pipe(pipe_fds) != 0) {
-            return {};
-        }
-        if (output == Output::reader_gone) {
-            ::close(pipe_fds[0]);
-            pipe_fds[0] = -1;
-        }
-    }
-    if (output == Output::file || output == Output::file_size_zero) {
-        char name[] = "/tmp/talvor-e2e-XXXXXX";
-        const int fd = ::mkstemp(name);
-        ::close(fd);
-        file_path = name;
+    const std::string error_path = temporary_file();
+    std::size_t filled = 0;
+    constexpr char filler = '#';
+    int terminal = -1;
+    switch (output) {
+        case Output::pipe:
+        case Output::reader_gone:
+        case Output::full_nonblocking_pipe:
+            if (::pipe(pipe_fds) != 0) {
+                return {};
+            }
+            if (output == Output::reader_gone) {
+                ::close(pipe_fds[0]);
+                pipe_fds[0] = -1;
+            }
+            if (output == Output::full_nonblocking_pipe) {
+                ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
+                filled = fill_pipe(pipe_fds[1], filler);
+            }
+            break;
+        case Output::file:
+        case Output::file_size_zero:
+        case Output::file_size_limited:
+            file_path = temporary_file();
+            break;
+        case Output::hung_up_terminal:
+            terminal = hung_up_terminal();
+            if (terminal < 0) {
+                return {};
+            }
+            break;
+        case Output::dev_full:
+        case Output::closed:
+        case Output::read_only:
+            break;
     }
 
     const pid_t child = ::fork();
     if (child == 0) {
         const int null_fd = ::open("/dev/null", O_RDWR);
         ::dup2(null_fd, 0);
-        ::dup2(null_fd, 2);
+        ::dup2(::open(error_path.c_str(), O_WRONLY | O_TRUNC), 2);
         switch (output) {
             case Output::pipe:
             case Output::reader_gone:
+            case Output::full_nonblocking_pipe:
                 ::dup2(pipe_fds[1], 1);
                 break;
             case Output::file:
-            case Output::file_size_zero: {
+            case Output::file_size_zero:
+            case Output::file_size_limited: {
                 const int fd = ::open(file_path.c_str(), O_WRONLY | O_TRUNC);
                 ::dup2(fd, 1);
-                if (output == Output::file_size_zero) {
-                    const rlimit zero{0, 0};
-                    ::setrlimit(RLIMIT_FSIZE, &zero);
+                // Set for the child alone: a shell that wrote under it would itself be stopped.
+                const rlim_t limit = output == Output::file_size_zero ? 0 : file_size_limit;
+                if (output != Output::file) {
+                    const rlimit size_limit{limit, limit};
+                    ::setrlimit(RLIMIT_FSIZE, &size_limit);
                 }
                 break;
             }
+            case Output::hung_up_terminal:
+                ::dup2(terminal, 0);
+                ::dup2(terminal, 1);
+                break;
             case Output::dev_full:
                 ::dup2(::open("/dev/full", O_WRONLY), 1);
                 break;
@@ -134,8 +197,18 @@ RunResult run_talvor(const std::vector<std::string>& args, Output output) {
     if (pipe_fds[1] >= 0) {
         ::close(pipe_fds[1]);
     }
+    if (terminal >= 0) {
+        ::close(terminal);
+    }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    int status = 0;
+    bool ended = false;
+    if (output == Output::full_nonblocking_pipe) {
+        ::usleep(drain_delay_ms * 1000);
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        result.waited_for_the_reader = !ended;
+    }
     if (pipe_fds[0] >= 0) {
         char buffer[4096];
         for (;;) {
@@ -158,28 +231,37 @@ RunResult run_talvor(const std::vector<std::string>& args, Output output) {
         }
         ::close(pipe_fds[0]);
     }
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) {
+    while (!ended) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
             break;
         }
         if (result.hung || std::chrono::steady_clock::now() > deadline) {
             result.hung = true;
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            return result;
+            break;
         }
         ::usleep(1000);
     }
-    if (WIFEXITED(status)) {
+    // A run killed as hung has neither an exit status nor a signal of its own.
+    if (!result.hung && WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
+    } else if (!result.hung && WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
     if (!file_path.empty()) {
         result.output = read_file(file_path);
         ::unlink(file_path.c_str());
+    }
+    result.error_output = read_file(error_path);
+    ::unlink(error_path.c_str());
+    if (output == Output::full_nonblocking_pipe) {
+        // The filler comes first; a run that lost it or wrote into it has no output to show.
+        if (result.output.size() >= filled && result.output.find_first_not_of(filler) >= filled) {
+            result.output.erase(0, filled);
+        } else {
+            result.output = "filler lost: " + result.output;
+        }
     }
     return result;
 }
