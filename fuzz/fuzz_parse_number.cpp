@@ -1,0 +1,86 @@
+// parse_number on arbitrary bytes. It returns a finite Double or raises error 6 (Overflow) or 13
+// (Type mismatch), and 13 only for a text that holds a "%" or an "&" mark. The result depends on
+// nothing but the text; case does not matter; leading white space does not matter; and only 255
+// characters of the number proper are looked at (after a base form's prefix of at most two
+// characters), so cutting the text beyond them changes nothing.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fuzz/finding.hpp"
+#include "numtext/numtext.hpp"
+
+namespace {
+
+using talvor_fuzz::finding;
+
+struct Reading {
+    bool raised = false;
+    runtime::ErrorCode code = 0;
+    std::uint64_t bits = 0;
+
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+Reading read(std::string_view text) {
+    Reading r;
+    try {
+        const double value = numtext::parse_number(text);
+        if (!std::isfinite(value)) {
+            finding("a value that is not finite", text);
+        }
+        std::memcpy(&r.bits, &value, sizeof value);
+    } catch (const runtime::RunError& error) {
+        r.raised = true;
+        r.code = error.code();
+    }
+    return r;
+}
+
+std::string upper_cased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    return out;
+}
+
+// The prefix of a base form ("&H" or "&O") and the window of 255 characters after it.
+constexpr std::size_t longest_examined = 2 + 255;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Reading reading = read(text);
+    if (reading.raised) {
+        if (reading.code != runtime::error_number::overflow &&
+            reading.code != runtime::error_number::type_mismatch) {
+            finding("an error other than Overflow and Type mismatch", text);
+        }
+        if (reading.code == runtime::error_number::type_mismatch &&
+            text.find_first_of("%&") == std::string_view::npos) {
+            finding("Type mismatch without a % or & mark", text);
+        }
+    }
+    if (read(text) != reading) {
+        finding("a second reading of the same text differs", text);
+    }
+    if (read(upper_cased(text)) != reading) {
+        finding("upper-casing the text changes its reading", text);
+    }
+    if (read(" \t\n" + std::string(text)) != reading) {
+        finding("leading white space changes the reading", text);
+    }
+    const std::size_t start = text.find_first_not_of(" \t\n");
+    if (start != std::string_view::npos && text.size() - start > longest_examined) {
+        if (read(text.substr(0, start + longest_examined)) != reading) {
+            finding("a character past the 255-character window changes the reading", text);
+        }
+    }
+    return 0;
+}
