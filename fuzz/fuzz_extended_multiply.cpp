@@ -2,8 +2,9 @@
 // for two canonical normal operands whose exact product is normal, both must give the same sign,
 // exponent and significand. The first difference is a finding.
 //
-// An input is 20 bytes, 10 for each operand: 2 bytes for the sign (top bit) and the exponent, 8
-// bytes for the significand, whose top bit is set to make it canonical.
+// An input is 20 bytes (a shorter one is padded with zeros), 10 for each operand: 2 bytes for the
+// sign (top bit) and the exponent, 8 bytes for the significand, whose top bit is set to make it
+// canonical.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,14 @@ void describe(const char* name, numtext::Extended x) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size != 20) {
+    constexpr std::size_t input_size = 20;
+    if (size > input_size) {
         return -1;  // not an input of this target: not added to the corpus
     }
-    const numtext::Extended a = operand(data);
-    const numtext::Extended b = operand(data + 10);
+    std::uint8_t bytes[input_size] = {};
+    std::memcpy(bytes, data, size);
+    const numtext::Extended a = operand(bytes);
+    const numtext::Extended b = operand(bytes + input_size / 2);
     // The exact product lies in [2^(ea + eb), 2^(ea + eb + 2)); rounding can carry it up to
     // 2^(ea + eb + 2) at most, whose exponent ea + eb + 2 must stay normal as well.
     const int exponent = a.exponent() + b.exponent();

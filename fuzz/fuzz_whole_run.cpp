@@ -7,9 +7,12 @@
 // form for a hexadecimal text, or "0" for a decimal one whose value is 0) and whose right part
 // is hexadecimal or decimal digits. On a device that fails every n-th byte the run still ends
 // with status 0 after a bounded number of writes, having trapped at most 8 errors, and the bytes
-// before the first failure are those of the working run.
+// before the first failure are those of the working run. On a terminal of any width, working or
+// failing, the run traps the same errors as the working stream run (a conversion error or none):
+// screen output cannot fail.
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -135,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!help_request && after != warning + help && !is_result_line(after, text)) {
         finding("an output of none of the three shapes", tail);
     }
+    const int conversion_errors = runtime::error_state().trapped_errors;
 
     // The failure rule comes from the text, so that the fuzzer varies it too.
     std::uint32_t hash = 2166136261u;
@@ -156,6 +160,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t first_failure = every - 1;
     if (broken.compare(0, first_failure, output, 0, first_failure) != 0) {
         finding("the bytes before the first failure differ from the working run's", tail);
+    }
+
+    talvor_test::FakeDevice terminal;
+    terminal.stdout_terminal = true;
+    terminal.columns = static_cast<int>(hash % 300);  // 0: a terminal that reports no width
+    if ((hash & 0x100) != 0) {
+        terminal.failure = talvor_test::fail_every(every, error);
+    }
+    run(terminal, tail);
+    if (runtime::error_state().trapped_errors != conversion_errors) {
+        finding("a write failure on a terminal was trapped", tail);
     }
     return 0;
 }
