@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (runtime::error_state().trapped_errors > runtime::max_trapped_errors) {
         finding("more than 8 trapped errors", tail);
     }
-    // Every trapped error costs a help screen or less between two failures; the report ends it.
+    // The banner, a result line, at most 8 trapped errors each followed by at most the warning
+    // and the help screen, and one report: a few thousand bytes.
     if (failing.position > 20'000) {
         finding("too many bytes offered to a failing device", tail);
     }
