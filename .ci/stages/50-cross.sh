@@ -3,9 +3,11 @@
 #
 # Builds and runs the whole test suite on the builds where the compiler's floating point
 # differs from the native one: 32-bit x86 (double arithmetic on the x87 unit, with excess
-# precision), AArch64 under qemu-user (fused multiply-add in the base instruction set), clang++
-# at -O3 for the build machine's instruction set, and g++ with -ffp-contract=fast. Then runs the
-# binary of every build, the native g++ and clang++ ones and an unoptimised one among them,
+# precision), AArch64 under qemu-user (fused multiply-add in the base instruction set, which g++
+# uses for a * b + c by default), g++ at -O3 for the build machine's instruction set (fused
+# multiply-add again where the machine has it), and clang++ with -ffp-contract=fast (fusing
+# across statements too, where clang++ by default fuses only within one expression). Then runs
+# the binary of every build, the native g++ and clang++ ones and an unoptimised one among them,
 # over one generated list of command tails and requires the outputs to be identical to the byte.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
