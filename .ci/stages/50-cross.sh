@@ -9,6 +9,10 @@
 # across statements too, where clang++ by default fuses only within one expression). Then runs
 # the binary of every build, the native g++ and clang++ ones and an unoptimised one among them,
 # over one generated list of command tails and requires the outputs to be identical to the byte.
+#
+# The -O3 build is made without -Wrestrict: g++ 12 at -O3 reports overlapping copies inside
+# std::string concatenation (a literal before a temporary string) that cannot happen, a false
+# alarm fixed in g++ 13. The -O2 builds keep the warning.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -18,10 +18,6 @@
 
 namespace {
 
-// Texts are built from std::string literals ("1"s + ...): a plain literal before a temporary
-// string makes g++ 12 at -O3 warn of an overlapping copy that cannot happen.
-using namespace std::string_literals;
-
 // SplitMix64: a full-period 64-bit generator, the same bits on every platform.
 class Random {
   public:
@@ -78,7 +74,7 @@ std::string decimal_text(std::int64_t value) {
         text.insert(text.begin(), static_cast<char>('0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude != 0);
-    return negative ? "-"s + text : text;
+    return negative ? "-" + text : text;
 }
 
 std::string base_text(std::uint64_t value, unsigned base) {
@@ -134,13 +130,13 @@ std::vector<std::string> edge_tails() {
     // clang-format on
     // The 126-byte cut, for decimal and hexadecimal texts.
     for (std::size_t n = 118; n <= 132; ++n) {
-        tails.push_back("1"s + repeat('0', n - 1));
+        tails.push_back("1" + repeat('0', n - 1));
         tails.push_back(repeat(' ', n - 3) + "255");
-        tails.push_back("&H"s + repeat('0', n - 4) + "FF");
+        tails.push_back("&H" + repeat('0', n - 4) + "FF");
         tails.push_back(repeat('0', n - 3) + "FFh");
-        tails.push_back("1"s + repeat(' ', n - 2) + "%");
+        tails.push_back("1" + repeat(' ', n - 2) + "%");
     }
-    tails.push_back("1"s + repeat('0', 300));
+    tails.push_back("1" + repeat('0', 300));
     tails.push_back(repeat('9', 400) + "E-300");
     // Every integer bound that a rule tests, written in each notation, with the marks.
     // clang-format off
@@ -157,10 +153,10 @@ std::vector<std::string> edge_tails() {
         if (b >= 0) {
             const auto u = static_cast<std::uint64_t>(b);
             for (const char* suffix : {"", "%", "&"}) {
-                tails.push_back("&H"s + base_text(u, 16) + suffix);
-                tails.push_back("&H-"s + base_text(u, 16) + suffix);
-                tails.push_back("&O"s + base_text(u, 8) + suffix);
-                tails.push_back("&"s + base_text(u, 8) + suffix);
+                tails.push_back("&H" + base_text(u, 16) + suffix);
+                tails.push_back("&H-" + base_text(u, 16) + suffix);
+                tails.push_back("&O" + base_text(u, 8) + suffix);
+                tails.push_back("&" + base_text(u, 8) + suffix);
                 tails.push_back(base_text(u, 16) + suffix + "h");
             }
         }
@@ -257,13 +253,13 @@ std::string random_near_half(Random& random) {
     const unsigned length = 1 + random.below(22);
     switch (random.below(3)) {
         case 0:
-            text += "5"s + repeat('0', length - 1);
+            text += "5" + repeat('0', length - 1);
             break;
         case 1:
-            text += "4"s + repeat('9', length);
+            text += "4" + repeat('9', length);
             break;
         default:
-            text += "5"s + repeat('0', length - 1) + "1";
+            text += "5" + repeat('0', length - 1) + "1";
             break;
     }
     if (random.percent(20)) {
@@ -355,10 +351,10 @@ std::string random_long(Random& random) {
             text = repeat(' ', random.below(length)) + "-";
             break;
         case 1:
-            text = "&H"s + repeat('0', random.below(length));
+            text = "&H" + repeat('0', random.below(length));
             break;
         case 2:
-            text = "0."s + repeat('0', random.below(length));
+            text = "0." + repeat('0', random.below(length));
             break;
         default:
             break;
