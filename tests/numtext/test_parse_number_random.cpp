@@ -41,7 +41,7 @@ Outcome outcome_of(std::string_view text) {
     }
 }
 
-std::string describe(const Outcome& outcome) {
+[[maybe_unused]] std::string describe(const Outcome& outcome) {
     if (outcome.error != 0) {
         return "error " + std::to_string(outcome.error);
     }
