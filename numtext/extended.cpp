@@ -2,30 +2,12 @@
 #include <cstdint>
 
 #include "numtext/numtext.hpp"
-#include "numtext/wide_multiply.hpp"
 
 namespace numtext {
 
 namespace {
 
 constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
-
-// The one rounding path of Extended arithmetic: `wide` holds the exact magnitude
-// wide × 2^(exponent − 127) with bit 127 set; the result keeps its upper 64 bits, rounded to
-// nearest with ties to even on the lower 64.
-Extended round_to_extended(bool negative, int exponent, WideProduct wide) noexcept {
-    std::uint64_t significand = wide.high;
-    const bool round_up = wide.low > leading_bit || (wide.low == leading_bit && (significand & 1));
-    if (round_up) {
-        ++significand;
-        // Only an all-ones significand carries out; the rounded value is then 2^64 units.
-        if (significand == 0) {
-            significand = leading_bit;
-            ++exponent;
-        }
-    }
-    return Extended::from_parts(negative, exponent, significand);
-}
 
 // Binary64 layout.
 constexpr int double_fraction_bits = 52;
@@ -105,37 +87,6 @@ double Extended::to_double() const noexcept {
         return std::bit_cast<double>(sign);
     }
     return std::bit_cast<double>(sign | shift_right_rounded(significand_, shift));
-}
-
-Extended operator*(Extended a, Extended b) noexcept {
-    const bool negative = a.negative_ != b.negative_;
-    if (a.is_zero() || b.is_zero()) {
-        return Extended::from_parts(negative, 0, 0);
-    }
-    // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): it has
-    // 127 or 128 bits, and one shift at most brings its leading bit to bit 127.
-    WideProduct product = multiply_wide(a.significand_, b.significand_);
-    // a × b = product × 2^(ea + eb − 126) = product × 2^((ea + eb + 1) − 127).
-    int exponent = a.exponent_ + b.exponent_ + 1;
-    if ((product.high & leading_bit) == 0) {
-        product.high = (product.high << 1) | (product.low >> 63);
-        product.low <<= 1;
-        --exponent;
-    }
-    return round_to_extended(negative, exponent, product);
-}
-
-int compare_magnitude(Extended a, Extended b) noexcept {
-    if (a.is_zero() || b.is_zero()) {
-        return (a.is_zero() ? 0 : 1) - (b.is_zero() ? 0 : 1);
-    }
-    if (a.exponent() != b.exponent()) {
-        return a.exponent() < b.exponent() ? -1 : 1;
-    }
-    if (a.significand() != b.significand()) {
-        return a.significand() < b.significand() ? -1 : 1;
-    }
-    return 0;
 }
 
 }  // namespace numtext
