@@ -26,8 +26,8 @@ std::uint64_t shift_right_rounded(std::uint64_t significand, int shift) noexcept
     const std::uint64_t kept = shift == 64 ? 0 : significand >> shift;
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     const std::uint64_t rest = shift == 64 ? significand : significand & ((half << 1) - 1);
-    const bool round_up = rest > half || (rest == half && (kept & 1));
-    return kept + (round_up ? 1 : 0);
+    // Written with & and | rather than && and ||, so that it compiles to no branch.
+    return kept + static_cast<std::uint64_t>((rest > half) | ((rest == half) & ((kept & 1) != 0)));
 }
 
 }  // namespace

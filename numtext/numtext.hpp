@@ -84,8 +84,10 @@ class Extended {
     static constexpr Extended round_to_extended(bool negative, int exponent, std::uint64_t high,
                                                 std::uint64_t low) noexcept {
         constexpr std::uint64_t half = std::uint64_t{1} << 63;
-        const bool round_up = low > half || (low == half && (high & 1) != 0);
-        std::uint64_t significand = high + (round_up ? 1 : 0);
+        // Written with & and | rather than && and ||, so that it compiles to no branch.
+        const auto round_up =
+            static_cast<std::uint64_t>((low > half) | ((low == half) & ((high & 1) != 0)));
+        std::uint64_t significand = high + round_up;
         // Only an all-ones significand carries out; the rounded value is then 2^64 units.
         if (significand == 0) {
             significand = half;
