@@ -2,6 +2,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numtext/decimal_exponent.hpp"
@@ -81,6 +82,34 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
     write_two_digits(high % 100, out + 2);
     write_two_digits(low / 100, out + 4);
     write_two_digits(low % 100, out + 6);
+}
+
+// Eight characters as one word, the first in the lowest byte, whatever the byte order.
+std::uint64_t load_eight(const char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i) {
+            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+// k: how many of the sixteen digits are left when the trailing "0" characters are dropped.
+// Each half is compared with "00000000" as one word; the highest byte that differs is the last
+// digit kept. The first digit is never "0", so at least one stays.
+int digits_without_trailing_zeros(const char* digits) noexcept {
+    constexpr std::uint64_t zeros = 0x3030'3030'3030'3030u;
+    // With the highest differing bit at 63 − z, its byte is (63 − z) / 8, and the count of
+    // bytes up to it (71 − z) / 8.
+    const std::uint64_t high = load_eight(digits + 8) ^ zeros;
+    if (high != 0) {
+        return 8 + (71 - std::countl_zero(high)) / 8;
+    }
+    return (71 - std::countl_zero(load_eight(digits) ^ zeros)) / 8;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,12 +262,8 @@ std::size_t format_decimal_scaled(double value, char* buffer) noexcept {
     char digits[significant_digits];
     write_eight_digits(static_cast<std::uint32_t>(all_digits / 100'000'000), digits);
     write_eight_digits(static_cast<std::uint32_t>(all_digits % 100'000'000), digits + 8);
-    // The first digit is never "0", so at least one digit stays.
-    int k = significant_digits;
-    while (digits[k - 1] == '0') {
-        --k;
-    }
-    const char* end = write_layout(digits, k, exponent, buffer + 1);
+    const char* end =
+        write_layout(digits, digits_without_trailing_zeros(digits), exponent, buffer + 1);
     return static_cast<std::size_t>(end - buffer);
 }
 

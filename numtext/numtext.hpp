@@ -160,3 +160,5 @@ DoubleComparison compare_double(double a, double b) noexcept;
 bool compare_long(std::int32_t a, std::int32_t b) noexcept;
 
 }  // namespace numtext
+
+#include "numtext/extended_inline.hpp"
