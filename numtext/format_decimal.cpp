@@ -2,9 +2,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numtext/decimal_exponent.hpp"
+#include "numtext/format_decimal_scaled.hpp"
 #include "numtext/numtext.hpp"
 #include "numtext/wide_multiply.hpp"
 
@@ -82,6 +84,34 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
     write_two_digits(low % 100, out + 6);
 }
 
+// Eight characters as one word, the first in the lowest byte, whatever the byte order.
+std::uint64_t load_eight(const char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i) {
+            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+// k: how many of the sixteen digits are left when the trailing "0" characters are dropped.
+// Each half is compared with "00000000" as one word; the highest byte that differs is the last
+// digit kept. The first digit is never "0", so at least one stays.
+int digits_without_trailing_zeros(const char* digits) noexcept {
+    constexpr std::uint64_t zeros = 0x3030'3030'3030'3030u;
+    // With the highest differing bit at 63 − z, its byte is (63 − z) / 8, and the count of
+    // bytes up to it (71 − z) / 8.
+    const std::uint64_t high = load_eight(digits + 8) ^ zeros;
+    if (high != 0) {
+        return 8 + (71 - std::countl_zero(high)) / 8;
+    }
+    return (71 - std::countl_zero(load_eight(digits) ^ zeros)) / 8;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout of the digit record: digits d1 ... dk (d1 and dk not "0") and exponent p, the
 // magnitude being 0.d1...dk × 10^p.
@@ -142,20 +172,78 @@ std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
     return 4;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Integers below 10^16.
+
+constexpr std::uint64_t ten_to_the_16_bits = 0x4341'C379'37E0'8000u;
+static_assert(std::bit_cast<std::uint64_t>(1e16) == ten_to_the_16_bits);
+
+constexpr std::array<std::uint64_t, significant_digits + 1> powers_of_ten = [] {
+    std::array<std::uint64_t, significant_digits + 1> powers{};
+    std::uint64_t power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// Whether the magnitude (finite, not zero) is an integer below 10^16, and if so its value.
+// Below 10^16 < 2^54 the value is significand × 2^(e − 1075) with a 53-bit significand, so it
+// is an integer when e >= 1075 or when the significand's lowest 1075 − e bits are 0.
+bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& value) noexcept {
+    if (magnitude_bits >= ten_to_the_16_bits) {
+        return false;
+    }
+    const int biased_exponent = static_cast<int>(magnitude_bits >> fraction_bits);
+    // Below 1 (subnormals among them) there is no integer but 0, which is handled before.
+    if (biased_exponent < 1023) {
+        return false;
+    }
+    const std::uint64_t significand = (magnitude_bits & fraction_mask) | (fraction_mask + 1);
+    const int shift = 1075 - biased_exponent;
+    if (shift <= 0) {
+        value = significand << -shift;
+        return true;
+    }
+    if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) {
+        return false;
+    }
+    value = significand >> shift;
+    return true;
+}
+
+// The decimal digits of `value` (1 <= value < 10^16), without leading zeros.
+//
+// For such an integer the scaling path writes exactly these characters. With D its digits,
+// decimal_exponent gives E = D, and V / 10^D = M / 10^16 for the 16-digit integer
+// M = V × 10^(16 − D). scale_pow10(V, −D) makes at most two multiplications (|D| <= 16 is at
+// most two octal digits), by stored reciprocals within 2^−64 of their values, each rounded to
+// within 2^−64, so y = (M / 10^16)(1 + η) with |η| < 5 × 2^−64. Then y <= (1 − 10^−16)(1 + η) is
+// below T = 1 − 922 × 2^−64 (10^−16 exceeds 922 × 2^−64 + 5 × 2^−64), so there is no
+// correction, and F × 10^16 = M(1 + η) + 922 × 10^16 / 2^64 lies within
+// M + 0.49982 ± 10^16 × 5 × 2^−64, that is between M + 0.4971 and M + 0.5026: its integer part,
+// the sixteen digits, is M. Its trailing zeros dropped, k <= D = p <= 16 and q = p − k >= 0, so
+// the layout is the positional one without a point: the k digits and p − k zeros, the digits of
+// V. A test compares the two paths on many integers of every length.
+std::size_t write_small_integer(std::uint64_t value, char* out) noexcept {
+    char digits[significant_digits];
+    write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), digits);
+    write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), digits + 8);
+    // floor(log10 value) from the bit length (1233 / 4096 stands for log10 2, from below),
+    // corrected by one comparison.
+    const int estimate = (std::bit_width(value) * 1233) >> 12;
+    const int count =
+        estimate + (value >= powers_of_ten[static_cast<std::size_t>(estimate)] ? 1 : 0);
+    std::copy_n(digits + significant_digits - count, count, out);
+    return static_cast<std::size_t>(count);
+}
+
 }  // namespace
 
-std::size_t format_decimal(double value, char* buffer) noexcept {
+std::size_t format_decimal_scaled(double value, char* buffer) noexcept {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const std::uint64_t magnitude_bits = bits & ~sign_bit;
-    if (magnitude_bits >= infinity_bits) {
-        return write_non_finite(bits, buffer);
-    }
-    // +0 and −0 alike: the sign position stays blank.
-    if (magnitude_bits == 0) {
-        buffer[0] = ' ';
-        buffer[1] = '0';
-        return 2;
-    }
     buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
 
     // With E = D the scaled value lies in [0.1, 1) up to a few units of 2^−64, so one
@@ -174,13 +262,29 @@ std::size_t format_decimal(double value, char* buffer) noexcept {
     char digits[significant_digits];
     write_eight_digits(static_cast<std::uint32_t>(all_digits / 100'000'000), digits);
     write_eight_digits(static_cast<std::uint32_t>(all_digits % 100'000'000), digits + 8);
-    // The first digit is never "0", so at least one digit stays.
-    int k = significant_digits;
-    while (digits[k - 1] == '0') {
-        --k;
-    }
-    const char* end = write_layout(digits, k, exponent, buffer + 1);
+    const char* end =
+        write_layout(digits, digits_without_trailing_zeros(digits), exponent, buffer + 1);
     return static_cast<std::size_t>(end - buffer);
+}
+
+std::size_t format_decimal(double value, char* buffer) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude_bits = bits & ~sign_bit;
+    if (magnitude_bits >= infinity_bits) {
+        return write_non_finite(bits, buffer);
+    }
+    // +0 and −0 alike: the sign position stays blank.
+    if (magnitude_bits == 0) {
+        buffer[0] = ' ';
+        buffer[1] = '0';
+        return 2;
+    }
+    std::uint64_t integer = 0;
+    if (small_integer_value(magnitude_bits, integer)) {
+        buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
+        return 1 + write_small_integer(integer, buffer + 1);
+    }
+    return format_decimal_scaled(value, buffer);
 }
 
 std::string format_decimal(double value) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/wide_multiply.hpp"
 #include "runtime/error.hpp"
 
 namespace numtext {
@@ -56,18 +57,64 @@ class Extended {
 
     // Product rounded to nearest, ties to even, to 64 significand bits. Precondition: the
     // exact product's exponent stays within the int range (no operation here comes near it).
-    friend Extended operator*(Extended a, Extended b) noexcept;
+    // Defined here, inline: the number rules spend most of their time in it.
+    friend Extended operator*(Extended a, Extended b) noexcept {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.is_zero() || b.is_zero()) {
+            return from_parts(negative, 0, 0);
+        }
+        // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): it has
+        // 127 or 128 bits. With s = 1 when it has 127, product << s has its leading bit at 127,
+        // and a × b = (product << s) × 2^((ea + eb + 1 − s) − 127). The shift is done without a
+        // branch, whose direction would depend on the data.
+        const WideProduct product = multiply_wide(a.significand_, b.significand_);
+        const auto s = static_cast<unsigned>(1 - (product.high >> 63));
+        const std::uint64_t high = (product.high << s) | ((product.low >> 63) & s);
+        const std::uint64_t low = product.low << s;
+        const int exponent = a.exponent_ + b.exponent_ + 1 - static_cast<int>(s);
+        return round_to_extended(negative, exponent, high, low);
+    }
 
     friend constexpr bool operator==(Extended a, Extended b) noexcept = default;
 
   private:
+    // The one rounding path of Extended arithmetic: high:low holds the exact magnitude
+    // (high:low) × 2^(exponent − 127) with bit 127 set; the result keeps the upper 64 bits,
+    // rounded to nearest with ties to even on the lower 64.
+    static constexpr Extended round_to_extended(bool negative, int exponent, std::uint64_t high,
+                                                std::uint64_t low) noexcept {
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        // Written with & and | rather than && and ||, so that it compiles to no branch.
+        const auto round_up =
+            static_cast<std::uint64_t>((low > half) | ((low == half) & ((high & 1) != 0)));
+        std::uint64_t significand = high + round_up;
+        // Only an all-ones significand carries out; the rounded value is then 2^64 units.
+        if (significand == 0) {
+            significand = half;
+            ++exponent;
+        }
+        return from_parts(negative, exponent, significand);
+    }
+
     bool negative_ = false;
     int exponent_ = 0;
     std::uint64_t significand_ = 0;
 };
 
-// Orders |a| against |b|: negative, zero or positive.
-int compare_magnitude(Extended a, Extended b) noexcept;
+// Orders |a| against |b|: negative, zero or positive. A zero has exponent 0 and every other
+// value a leading significand bit, so the order is that of (non-zero, exponent, significand).
+inline int compare_magnitude(Extended a, Extended b) noexcept {
+    if (a.is_zero() || b.is_zero()) {
+        return (a.is_zero() ? 0 : 1) - (b.is_zero() ? 0 : 1);
+    }
+    if (a.exponent() != b.exponent()) {
+        return a.exponent() < b.exponent() ? -1 : 1;
+    }
+    if (a.significand() != b.significand()) {
+        return a.significand() < b.significand() ? -1 : 1;
+    }
+    return 0;
+}
 
 // x × 10^k through the stored power tables, one rounded multiplication per non-zero octal digit
 // of |k|. Precondition: −383 <= k <= 383.
@@ -113,3 +160,5 @@ DoubleComparison compare_double(double a, double b) noexcept;
 bool compare_long(std::int32_t a, std::int32_t b) noexcept;
 
 }  // namespace numtext
+
+#include "numtext/extended_inline.hpp"

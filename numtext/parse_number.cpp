@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "numtext/numtext.hpp"
@@ -30,8 +32,8 @@ constexpr int decimal_exponent_max = 314;
 // magnitude that rounds to infinity as a double.
 constexpr Extended overflow_bound = Extended::from_parts(false, 1023, 0xFFFF'FFFF'FFFF'FC00u);
 
-constexpr std::array<std::uint64_t, significant_digits_taken> powers_of_ten = [] {
-    std::array<std::uint64_t, significant_digits_taken> powers{};
+constexpr std::array<std::uint64_t, significant_digits_taken + 1> powers_of_ten = [] {
+    std::array<std::uint64_t, significant_digits_taken + 1> powers{};
     std::uint64_t power = 1;
     for (auto& entry : powers) {
         entry = power;
@@ -58,8 +60,35 @@ constexpr bool is_decimal_white_space(char c) noexcept {
     return is_leading_white_space(c) || c == '\r';
 }
 
+// `count` characters (1 to 8) at `p` as one word, the first in the lowest byte whatever the
+// byte order of the machine, and 0 bytes above them. Only those characters are read: eight at
+// once, or two overlapping groups of four, or three single bytes (some of them the same one),
+// so that a short text costs no loop.
+inline std::uint32_t load_four(const char* p) noexcept {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF'0000u) | (word << 24);
+    }
+    return word;
+}
+
+inline std::uint64_t load_characters(const char* p, std::size_t count) noexcept {
+    if (count >= 8) {
+        return load_four(p) | (std::uint64_t{load_four(p + 4)} << 32);
+    }
+    if (count >= 4) {
+        return load_four(p) | (std::uint64_t{load_four(p + count - 4)} << (8 * (count - 4)));
+    }
+    const auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    return byte(0) | byte(count / 2) | byte(count - 1);
+}
+
 // The characters of the number: from its first character to the end of the text or of the
-// 255-character window, whichever comes first. No read goes past `end`.
+// 255-character window, whichever comes first. No read goes past the end of the text, nor
+// before its start.
 class Cursor {
   public:
     Cursor(const char* begin, const char* text_end) noexcept
@@ -74,6 +103,7 @@ class Cursor {
     // The next character upper-cased, or 0 at the end (0 is never part of a number).
     char peek_upper() const noexcept { return at_end() ? '\0' : upper_case(*position_); }
     void advance() noexcept { ++position_; }
+    void advance(int count) noexcept { position_ += count; }
 
     bool take(char c) noexcept {
         if (peek_upper() != c) {
@@ -89,10 +119,73 @@ class Cursor {
         }
     }
 
+    // The next eight characters as one word (load_characters), with a 0 byte for each
+    // position at or beyond the end of the window.
+    std::uint64_t next_eight() const noexcept {
+        const auto left = static_cast<std::size_t>(end_ - position_);
+        return left == 0 ? 0 : load_characters(position_, left);
+    }
+
   private:
     const char* position_;
     const char* end_;
 };
+
+// ---- Eight digits at a time ----
+//
+// A word of eight characters (load_characters: the first one in the lowest byte) is examined and
+// converted with whole-word arithmetic, so that a run of digits costs one step per eight digits
+// and its end costs no branch per character.
+
+constexpr std::uint64_t every_byte(std::uint8_t b) noexcept {
+    return 0x0101'0101'0101'0101u * b;
+}
+
+// How many of the word's characters, from the first, are digits: 0 to 8.
+//
+// For a byte b, b + 0x46 reaches 0x80 exactly when b > '9', and b − 0x30 has bit 7 set (it
+// wraps) when b < '0' and also when b >= 0xB0; between them every non-digit byte gets bit 7 and
+// no digit does. A carry or a borrow crosses into the next byte only out of a non-digit byte,
+// so every byte before the first non-digit, and the first non-digit itself, is judged right;
+// what comes after it does not matter.
+inline int leading_digit_count(std::uint64_t word) noexcept {
+    const std::uint64_t non_digit =
+        ((word + every_byte(0x46)) | (word - every_byte(0x30))) & every_byte(0x80);
+    // countr_zero gives 64 for a word without a non-digit: eight digits.
+    return std::countr_zero(non_digit) / 8;
+}
+
+// How many of the word's characters, from the first, are "0": 0 to 8.
+inline int leading_zero_count(std::uint64_t word) noexcept {
+    const std::uint64_t difference = word ^ every_byte('0');
+    return std::countr_zero(difference) / 8;
+}
+
+// The value of eight digit characters, the first the most significant.
+//
+// With the digits d0 ... d7 in bytes 0 to 7: w × 10 + (w >> 8) puts 10 × d(2i) + d(2i + 1) in
+// byte 2i (each below 100, so nothing spills), and the two products gather the four two-digit
+// values with their weights 10^6, 10^4, 10^2 and 1 in the upper 32 bits: the value is below
+// 10^8 < 2^32, and the lower 32 bits of the sums never carry into the upper ones.
+inline std::uint32_t eight_digit_value(std::uint64_t word) noexcept {
+    word -= every_byte('0');
+    word = word * 10 + (word >> 8);
+    constexpr std::uint64_t pairs = 0x0000'00FF'0000'00FFu;
+    constexpr std::uint64_t weights_0_4 = 100 + (std::uint64_t{1'000'000} << 32);
+    constexpr std::uint64_t weights_2_6 = 1 + (std::uint64_t{10'000} << 32);
+    return static_cast<std::uint32_t>(
+        (((word & pairs) * weights_0_4) + (((word >> 16) & pairs) * weights_2_6)) >> 32);
+}
+
+// The value of the first `count` characters of the word, all digits (1 <= count <= 8): they are
+// moved to the end of a word of eight whose first characters are "0".
+inline std::uint32_t leading_digits_value(std::uint64_t word, int count) noexcept {
+    if (count < 8) {
+        const int shift = 8 * (8 - count);
+        word = (word << shift) | (every_byte('0') >> (64 - shift));
+    }
+    return eight_digit_value(word);
+}
 
 // What the type-mark checks need to know of a number.
 struct IntegerReading {
@@ -109,16 +202,18 @@ bool is_short_integer(IntegerReading reading) noexcept {
 }
 
 // The type mark: the character right after the number, if it is one. "#" and "!" are always
-// accepted and change nothing; "%" and "&" demand a short or long integer.
-void check_type_mark(const Cursor& candidate, IntegerReading reading) {
+// accepted and change nothing; "%" and "&" demand a short or long integer. `reading` gives the
+// IntegerReading; it is asked only when a "%" or "&" follows.
+template <typename ReadInteger>
+void check_type_mark(const Cursor& candidate, ReadInteger reading) {
     switch (candidate.peek_upper()) {
         case '%':
-            if (!is_short_integer(reading)) {
+            if (!is_short_integer(reading())) {
                 runtime::raise_error(runtime::error_number::type_mismatch);
             }
             break;
         case '&':
-            if (!reading.long_integer) {
+            if (!reading().long_integer) {
                 runtime::raise_error(runtime::error_number::type_mismatch);
             }
             break;
@@ -155,25 +250,39 @@ void read_decimal_sign(Cursor& in, DecimalNumber& number) {
 }
 
 // One run of digits without white space or point: leading zeros, then the digits that are
-// taken, then those that are dropped (counted, not rounded), each phase a loop of its own.
+// taken, then those that are dropped (counted, not rounded). After the leading zeros the digits
+// go eight at a time.
 void read_digit_run(Cursor& in, DecimalNumber& number) {
     const char* const run_start = in.position();
-    if (number.significant_digits == 0) {
-        while (!in.at_end() && in.peek() == '0') {
-            in.advance();
-            ++number.leading_zeros;
+    for (;;) {
+        std::uint64_t word = in.next_eight();
+        int digits = leading_digit_count(word);
+        // All eight are digits: the run may go on after them.
+        const bool run_goes_on = digits == 8;
+        if (number.significant_digits == 0) {
+            const int zeros = std::min(leading_zero_count(word), digits);
+            number.leading_zeros += zeros;
+            in.advance(zeros);
+            if (zeros == digits) {
+                if (run_goes_on) {
+                    continue;
+                }
+                break;
+            }
+            // The word's characters from the first significant digit on, 0 bytes after them.
+            word >>= 8 * zeros;
+            digits -= zeros;
         }
-    }
-    while (number.significant_digits < significant_digits_taken && !in.at_end() &&
-           is_decimal_digit(in.peek())) {
-        number.leading_digits =
-            number.leading_digits * 10 + static_cast<std::uint64_t>(in.peek() - '0');
-        ++number.significant_digits;
-        in.advance();
-    }
-    while (!in.at_end() && is_decimal_digit(in.peek())) {
-        ++number.significant_digits;
-        in.advance();
+        const int taken = std::min(digits, significant_digits_taken - number.significant_digits);
+        if (taken > 0) {
+            number.leading_digits =
+                number.leading_digits * powers_of_ten[taken] + leading_digits_value(word, taken);
+        }
+        number.significant_digits += digits;
+        in.advance(digits);
+        if (!run_goes_on) {
+            break;
+        }
     }
     const auto run_length = static_cast<int>(in.position() - run_start);
     if (run_length > 0) {
@@ -251,11 +360,37 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
+// At most this many significant digits make an integer below 10^15 < 2^53.
+constexpr int small_integer_digits = 15;
+
+// An integer written without point or exponent letter, of 1 to 15 significant digits: its value
+// V = leading_digits is below 2^53, and the scaling below gives V itself, so it is returned
+// without scaling.
+//
+// Why the scaling gives V: with t significant digits and Z leading zeros, B = Z + t and X = 0,
+// so N = V × 10^(18 − t) and E = t − 18, from −17 to −3. scale_pow10 then makes two
+// multiplications (group 2 is 1 for |E| < 64), each by a stored reciprocal within 2^−64 of its
+// value (relative) and each rounded to within 2^−64 of the exact product, so x = V × (1 + η)
+// with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. V is itself a double, and the nearest value that rounds
+// to another double lies half a spacing away, at least V × 2^−54 (below a power of two the
+// spacing halves: 2^(j − 53) below V = 2^j). |x − V| < V × 2^−61 is far inside that, and x is far
+// below the overflow bound, so x rounds to V. A test compares this path with the scaling on
+// every integer text of up to 15 digits that it generates.
+bool is_small_integer(const DecimalNumber& number) noexcept {
+    return !number.has_point & !number.has_exponent_letter &
+           (number.significant_digits <= small_integer_digits);
+}
+
 // 0.d1 d2 ... d18 × 10^(X + B − Z), rounded once to Extended per multiplication and once to
 // double.
 double decimal_value(const DecimalNumber& number) {
     if (number.significant_digits == 0) {
         return 0.0;
+    }
+    if (is_small_integer(number)) {
+        // Exact: V < 2^53.
+        const auto value = static_cast<double>(number.leading_digits);
+        return number.negative ? -value : value;
     }
     const int taken = std::min(number.significant_digits, significant_digits_taken);
     const std::uint64_t n = number.leading_digits * powers_of_ten[significant_digits_taken - taken];
@@ -279,7 +414,7 @@ double read_decimal_form(Cursor in) {
     read_exponent(in, number);
     in.skip_decimal_white_space();
     // The type mark is tested before Overflow.
-    check_type_mark(in, decimal_integer_reading(number));
+    check_type_mark(in, [&number] { return decimal_integer_reading(number); });
     return decimal_value(number);
 }
 
@@ -348,12 +483,12 @@ double read_base_form(Cursor in, unsigned base) {
     if (digits.beyond_32_bits) {
         // No long integer, so a "%" or "&" right after raises Type mismatch. The value is the
         // magnitude of the digits read: below 2^36, exact as a double.
-        check_type_mark(in, IntegerReading{});
+        check_type_mark(in, [] { return IntegerReading{}; });
         const auto magnitude = static_cast<double>(digits.magnitude);
         return digits.negative ? -magnitude : magnitude;
     }
     const std::int32_t value = value_as_read(digits, in.peek_upper());
-    check_type_mark(in, IntegerReading{is_long_integer(digits), value});
+    check_type_mark(in, [&] { return IntegerReading{is_long_integer(digits), value}; });
     return static_cast<double>(value);
 }
 

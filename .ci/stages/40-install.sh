@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages cmake ninja-build g++ clang groff-base man-db dpkg-dev
+need_packages cmake ninja-build g++ clang groff-base man-db dpkg-dev binutils
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -170,12 +170,19 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 [ "$(field Maintainer)" = "The TALVOR project <talvor@invalid>" ] ||
     fail "Maintainer: $(field Maintainer)"
-for lib in libc6 libstdc++6; do
-    field Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
-        fail "Depends lacks $lib: $(field Depends)"
-done
 field Description | grep -q . || fail "no Description"
 dpkg-deb -x "$deb" "$work/unpacked"
 check_tree "$work/unpacked/usr"
+# Depends is what dpkg-shlibdeps read from the program: a statically linked program (the
+# default build) needs no shared library and the field stays empty; a dynamically linked one
+# needs libc6 and libstdc++6 at least.
+if readelf -d "$work/unpacked/usr/bin/talvor" | grep -q '(NEEDED)'; then
+    for lib in libc6 libstdc++6; do
+        field Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
+            fail "Depends lacks $lib: $(field Depends)"
+    done
+else
+    [ -z "$(field Depends)" ] || fail "a static program, yet Depends: $(field Depends)"
+fi
 check_run "$work/unpacked/usr/bin/talvor" "255 (decimal) = FFh (hexadecimal)" 255
-echo "   $(basename "$deb"): Depends: $(field Depends)"
+echo "   $(basename "$deb"): Depends: $(field Depends || true)"

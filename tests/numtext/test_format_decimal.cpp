@@ -16,6 +16,7 @@
 
 #include "exact_decimal_reference.hpp"
 #include "numtext/decimal_exponent.hpp"
+#include "numtext/format_decimal_scaled.hpp"
 #include "numtext/numtext.hpp"
 #include "test_support.hpp"
 
@@ -168,6 +169,48 @@ TEST(FormatDecimal, PowersOfTenAndTheirNeighboursPrintAsTheirDigits) {
           std::int64_t{9'007'199'254'740'994}}) {
         EXPECT_EQ(format_decimal(static_cast<double>(value)), integer_text(value));
         EXPECT_EQ(format_decimal(-static_cast<double>(value)), integer_text(-value));
+    }
+}
+
+// format_decimal writes the digits of an integer below 10^16 directly; the scaling path must
+// give the same text for every such integer. Every integer up to 10^5, the powers of two and
+// of ten with their neighbours, and random integers of every length from 1 to 16 digits, of
+// both signs; and the values just off an integer, which both calls take by scaling.
+TEST(FormatDecimal, IntegerShortcutGivesTheTextOfTheScalingPath) {
+    auto scaled = [](double x) {
+        char buffer[numtext::format_decimal_max];
+        return std::string(buffer, numtext::format_decimal_scaled(x, buffer));
+    };
+    std::vector<double> values;
+    for (int value = 1; value <= 100'000; ++value) {
+        values.push_back(value);
+    }
+    for (int n = 0; n <= 53; ++n) {
+        const auto power = static_cast<double>(std::uint64_t{1} << n);
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
+    std::uint64_t power = 1;
+    for (int n = 0; n <= 16; ++n, power *= 10) {
+        values.insert(values.end(), {static_cast<double>(power - 1), static_cast<double>(power),
+                                     static_cast<double>(power + 1)});
+    }
+    std::mt19937_64 random(numtext_test::fixed_seed);
+    const std::size_t count = numtext_test::case_count(100'000, 10'000'000);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int digits = static_cast<int>(random() % 16) + 1;
+        std::uint64_t bound = 1;
+        for (int d = 0; d < digits; ++d) {
+            bound *= 10;
+        }
+        const auto x = static_cast<double>(bound / 10 + random() % (bound - bound / 10));
+        values.insert(values.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)});
+    }
+    for (const double x : values) {
+        if (x == 0) {
+            continue;
+        }
+        ASSERT_EQ(format_decimal(x), scaled(x)) << hex_bits(x);
+        ASSERT_EQ(format_decimal(-x), scaled(-x)) << hex_bits(-x);
     }
 }
 

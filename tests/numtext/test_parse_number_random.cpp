@@ -41,7 +41,7 @@ Outcome outcome_of(std::string_view text) {
     }
 }
 
-std::string describe(const Outcome& outcome) {
+[[maybe_unused]] std::string describe(const Outcome& outcome) {
     if (outcome.error != 0) {
         return "error " + std::to_string(outcome.error);
     }
@@ -294,6 +294,47 @@ TEST(ParseNumberDecimal, MatchesX87ReferenceOnGeneratedTexts) {
     EXPECT_GT(overflows, cases / 100);
     EXPECT_GT(subnormals, cases / 100);
 #endif
+}
+
+// parse_number returns an integer written without point or exponent, of up to 15 significant
+// digits, without scaling it; the value must be that of the scaling rule: N = the digits padded
+// to 18, times 10^(digits − 18) through scale_pow10, rounded to a double. Every integer up to
+// 10^5, and random ones of 1 to 18 digits (on both sides of the shortcut's limit) with leading
+// zeros, signs and a type mark.
+TEST(ParseNumberDecimal, SmallIntegersGiveTheValueOfTheScaling) {
+    auto scaling_rule = [](std::uint64_t value, int digits, bool negative) {
+        std::uint64_t n = value;
+        for (int d = digits; d < 18; ++d) {
+            n *= 10;
+        }
+        const numtext::Extended x = numtext::scale_pow10(
+            numtext::Extended::from_integer(static_cast<std::int64_t>(n)), digits - 18);
+        const double magnitude = x.to_double();
+        return std::bit_cast<std::uint64_t>(negative ? -magnitude : magnitude);
+    };
+    auto check = [&](std::uint64_t value, int digits, const std::string& text, bool negative) {
+        ASSERT_EQ(outcome_of(text), (Outcome{scaling_rule(value, digits, negative), 0})) << text;
+    };
+    for (std::uint64_t value = 1; value <= 100'000; ++value) {
+        const std::string digits = std::to_string(value);
+        check(value, static_cast<int>(digits.size()), digits, false);
+        check(value, static_cast<int>(digits.size()), "-" + digits, true);
+    }
+    std::mt19937_64 random(fixed_seed);
+    const std::size_t cases = case_count(100'000, 10'000'000);
+    static constexpr const char* signs[] = {"", "+", "-"};
+    static constexpr const char* marks[] = {"", "#", "!", " ", "X"};
+    for (std::size_t i = 0; i < cases; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text(1, static_cast<char>('1' + random() % 9));
+        for (int d = 1; d < digits; ++d) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        const std::uint64_t value = std::stoull(text);
+        const std::size_t sign = random() % 3;
+        text = signs[sign] + std::string(random() % 4, '0') + text + marks[random() % 5];
+        check(value, digits, text, sign == 2);
+    }
 }
 
 // Every text is read within its own bytes: each one is placed right before a page that may not

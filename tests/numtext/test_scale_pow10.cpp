@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "big_integer.hpp"
 #include "numtext/numtext.hpp"
 #include "numtext/pow10_tables.hpp"
 #include "test_support.hpp"
+#include "tests/numtext/big_integer.hpp"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <iconv.h>
 
 #include <gtest/gtest.h>
 
 #include "runtime/code_page_437.hpp"
 #include "runtime/console.hpp"
+#include "tests/support/cp437_reference.hpp"
 #include "tests/support/fake_device.hpp"
 
 namespace {
@@ -207,21 +207,15 @@ TEST(CodePage437, EveryGlyphTakesOneCell) {
 
 // The C library's own code page 437 table is the reference for the bytes from 128 on.
 TEST(CodePage437, UpperHalfMatchesTheCLibrarysTable) {
-    const iconv_t convert = ::iconv_open("UTF-8", "CP437");
-    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
-    for (int b = 128; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        char out[8] = {};
-        char* in_at = &in;
-        char* out_at = out;
-        std::size_t in_left = 1;
-        std::size_t out_left = sizeof out;
-        ASSERT_NE(::iconv(convert, &in_at, &in_left, &out_at, &out_left),
-                  static_cast<std::size_t>(-1));
-        EXPECT_EQ(glyph_utf8(static_cast<std::uint8_t>(b)), std::string(out, sizeof out - out_left))
-            << b;
+    if (!talvor_test::cp437_as_utf8("A")) {
+        GTEST_SKIP() << talvor_test::no_cp437_reference;
     }
-    ::iconv_close(convert);
+    for (int b = 128; b < 256; ++b) {
+        const std::optional<std::string> reference =
+            talvor_test::cp437_as_utf8(std::string(1, static_cast<char>(b)));
+        ASSERT_TRUE(reference.has_value()) << b;
+        EXPECT_EQ(glyph_utf8(static_cast<std::uint8_t>(b)), *reference) << b;
+    }
 }
 
 TEST(CodePage437, SymbolsOfTheLowBytesAreDistinctAndPrintableAsciiIsItself) {

@@ -1,13 +1,13 @@
 // Screen mode in a real terminal (tmux): what the screen shows, and the bytes the terminal
 // receives where the screen alone cannot show a rule.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <iconv.h>
-
 #include <gtest/gtest.h>
 
+#include "tests/support/cp437_reference.hpp"
 #include "tests/support/expected_output.hpp"
 #include "tests/terminal/terminal_test_support.hpp"
 
@@ -29,23 +29,6 @@ Rows rows_shown(const std::vector<std::string>& command, int columns, std::strin
         *raw = run.raw_output();
     }
     return run.command_rows();
-}
-
-// The bytes in code page 437, converted by the C library: a reference independent of the
-// program's own table.
-std::string cp437_as_utf8(const std::string& bytes) {
-    const iconv_t convert = ::iconv_open("UTF-8", "CP437");
-    EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
-    std::string in = bytes;
-    std::string out(bytes.size() * 4, '\0');
-    char* in_at = in.data();
-    char* out_at = out.data();
-    std::size_t in_left = in.size();
-    std::size_t out_left = out.size();
-    ::iconv(convert, &in_at, &in_left, &out_at, &out_left);
-    ::iconv_close(convert);
-    out.resize(out.size() - out_left);
-    return out;
 }
 
 TEST(TerminalScreen, BannerAndHelpScreenShowTheirLinesWrappedAtTheTerminalsWidth) {
@@ -109,11 +92,23 @@ TEST(TerminalScreen, BytesFrom128OnShowAsTheirCodePage437GlyphsOneCellEach) {
     for (int b = 128; b < 256; ++b) {
         upper += static_cast<char>(b);
     }
+    const std::optional<std::string> glyphs = cp437_as_utf8(upper);
+    if (!glyphs) {
+        GTEST_SKIP() << no_cp437_reference;
+    }
     // 128 glyphs fill whole rows only if each is one cell wide.
     for (const int columns : {80, 40}) {
         EXPECT_EQ(rows_shown(lines_command({upper, "next"}), columns),
-                  rows_of({cp437_as_utf8(upper), "next"}, columns))
+                  rows_of({*glyphs, "next"}, columns))
             << columns;
+        // Bytes 128 to 250 in a result line of the converter (the command text keeps 126 bytes).
+        const std::string text = "5" + upper.substr(0, 123);
+        const std::optional<std::string> shown = cp437_as_utf8(text);
+        ASSERT_TRUE(shown.has_value());
+        Rows expected = rows_of(stream_text_lines(banner), columns);
+        const Rows result_rows = rows_of({*shown + " (decimal) = 5h (hexadecimal)"}, columns);
+        expected.insert(expected.end(), result_rows.begin(), result_rows.end());
+        EXPECT_EQ(rows_shown(talvor_command({text}), columns), expected) << columns;
     }
 }
 
@@ -164,10 +159,6 @@ TEST(TerminalScreen, EscapeSequencesInTheTextChangeNeitherTheTitleNorTheScreen) 
 TEST(TerminalScreen, ResultLinesWrapAtTheTerminalsWidthAndShowEveryByteAsOneCell) {
     TALVOR_REQUIRE_TMUX();
     const auto blanks = [](int n) { return repeat(' ', n); };
-    std::string upper;
-    for (int b = 128; b <= 250; ++b) {
-        upper += static_cast<char>(b);
-    }
     const struct {
         int columns;
         std::string text;
@@ -184,8 +175,6 @@ TEST(TerminalScreen, ResultLinesWrapAtTheTerminalsWidthAndShowEveryByteAsOneCell
         {80, "12345678\t9", "12345678" + blanks(8) + "9 (decimal) = 75BCD15h (hexadecimal)"},
         // Bytes 1 and 8, and bytes from 128 on.
         {80, "5\x01\x08", "5☺◘ (decimal) = 5h (hexadecimal)"},
-        {80, "5" + upper, "5" + cp437_as_utf8(upper) + " (decimal) = 5h (hexadecimal)"},
-        {40, "5" + upper, "5" + cp437_as_utf8(upper) + " (decimal) = 5h (hexadecimal)"},
     };
     for (const auto& c : cases) {
         Rows expected = rows_of(stream_text_lines(banner), c.columns);

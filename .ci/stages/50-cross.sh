@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The same bytes on every compiler and architecture.
+#
+# Builds and runs the whole test suite on the builds where the compiler's floating point
+# differs from the native one: 32-bit x86 (double arithmetic on the x87 unit, with excess
+# precision), AArch64 under qemu-user (fused multiply-add in the base instruction set, which g++
+# uses for a * b + c by default), g++ at -O3 for the build machine's instruction set (fused
+# multiply-add again where the machine has it), and clang++ with -ffp-contract=fast (fusing
+# across statements too, where clang++ by default fuses only within one expression). Then runs
+# the binary of every build, the native g++ and clang++ ones and an unoptimised one among them,
+# over one generated list of command tails and requires the outputs to be identical to the byte.
+#
+# The -O3 build is made without -Wrestrict: g++ 12 at -O3 reports overlapping copies inside
+# std::string concatenation (a literal before a temporary string) that cannot happen, a false
+# alarm fixed in g++ 13. The -O2 builds keep the warning.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+# g++-multilib conflicts with the cross compiler; these give g++ -m32 beside it.
+need_packages cmake ninja-build g++ clang libgtest-dev googletest \
+    lib32stdc++-12-dev lib32gcc-12-dev libc6-dev-i386 linux-libc-dev-i386-cross \
+    g++-aarch64-linux-gnu qemu-user
+
+# Without excess precision the 32-bit build would test nothing that x86-64 does not.
+x87_method=$(g++ -m32 -mfpmath=387 -std=c++20 -dM -E -x c++ /dev/null |
+    sed -n 's/^#define __FLT_EVAL_METHOD__ //p')
+if [ "$x87_method" != 2 ]; then
+    echo "g++ -m32 evaluates double with FLT_EVAL_METHOD $x87_method, not 2 (x87)" >&2
+    exit 1
+fi
+
+summary=()
+
+# build_and_test PRESET: configures, builds and runs the test suite of one preset.
+build_and_test() {
+    local preset=$1 start=$SECONDS log
+    log=build/$preset-ctest.log
+    echo "== $preset: build and test"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j "$(jobs)" | tee "$log"
+    local total skipped
+    total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
+    skipped=$(grep -c '(Skipped)$' "$log" || true)
+    summary+=("$preset: $total tests, $skipped of them skipped, $((SECONDS - start)) s")
+}
+
+for preset in i686 aarch64 optimised fp-contract; do
+    build_and_test "$preset"
+done
+
+# The builds of the output check: the native ones from the earlier stages (configured and built
+# here too when this stage runs on its own) and an unoptimised one, of which only the binary is
+# needed.
+start=$SECONDS
+for preset in gcc clang; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target talvor
+
+echo "== output check"
+check=build/output-check
+rm -rf "$check"
+mkdir -p "$check"
+build/gcc/tests/generate_tails >"$check/tails"
+tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
+builds=(gcc clang debug i686 aarch64 optimised fp-contract)
+for preset in "${builds[@]}"; do
+    mapfile -t command <"build/$preset/talvor_command.txt"
+    build_start=$SECONDS
+    tests/output_check/run_tails.sh "$check/tails" "$check/$preset.out" "$(jobs)" "${command[@]}"
+    echo "   $preset: $((SECONDS - build_start)) s"
+done
+
+# Every run must have ended normally, or identical outputs could mean identical failures.
+finished=$(grep -c -a '^== exit 0$' "$check/gcc.out" || true)
+if [ "$finished" != "$tail_count" ]; then
+    echo "only $finished of $tail_count runs of the g++ build ended with status 0" >&2
+    exit 1
+fi
+failed=0
+for preset in "${builds[@]:1}"; do
+    if ! cmp "$check/gcc.out" "$check/$preset.out"; then
+        echo "the $preset build's output differs from the g++ build's:" >&2
+        diff -a "$check/gcc.out" "$check/$preset.out" | head -n 40 >&2 || true
+        failed=1
+    fi
+done
+[ "$failed" = 0 ]
+summary+=("output check: $tail_count tails through ${#builds[@]} builds, identical, $((SECONDS - start)) s")
+
+printf '%s\n' "${summary[@]}"
