@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "numtext/numtext.hpp"
+#include "numtext/pow10_tables.hpp"
 #include "runtime/error.hpp"
 
 namespace numtext {
@@ -177,13 +178,13 @@ inline std::uint32_t eight_digit_value(std::uint64_t word) noexcept {
         (((word & pairs) * weights_0_4) + (((word >> 16) & pairs) * weights_2_6)) >> 32);
 }
 
-// The value of the first `count` characters of the word, all digits (1 <= count <= 8): they are
-// moved to the end of a word of eight whose first characters are "0".
+// The value of the first `count` characters of the word, all digits (0 <= count <= 8; 0 digits
+// have the value 0): they are moved to the end of a word of eight whose first characters are
+// "0". Each shift is done in two halves, so that none reaches 64 bits when count is 0 or 8.
 inline std::uint32_t leading_digits_value(std::uint64_t word, int count) noexcept {
-    if (count < 8) {
-        const int shift = 8 * (8 - count);
-        word = (word << shift) | (every_byte('0') >> (64 - shift));
-    }
+    const auto kept = static_cast<unsigned>(4 * (8 - count));
+    const auto zeros = static_cast<unsigned>(4 * count);
+    word = ((word << kept) << kept) | ((every_byte('0') >> zeros) >> zeros);
     return eight_digit_value(word);
 }
 
@@ -397,8 +398,9 @@ double decimal_value(const DecimalNumber& number) {
     // |X| <= 32767 and B, Z <= 255: E is formed exactly in an int.
     const int e = number.exponent + number.digits_before_point - number.leading_zeros -
                   significant_digits_taken;
-    const Extended x = scale_pow10(Extended::from_integer(static_cast<std::int64_t>(n)),
-                                   std::clamp(e, decimal_exponent_min, decimal_exponent_max));
+    const Extended x =
+        scale_pow10_inline(Extended::from_integer(static_cast<std::int64_t>(n)),
+                           std::clamp(e, decimal_exponent_min, decimal_exponent_max));
     if (compare_magnitude(x, overflow_bound) >= 0) {
         runtime::raise_error(runtime::error_number::overflow);
     }
@@ -416,6 +418,164 @@ double read_decimal_form(Cursor in) {
     // The type mark is tested before Overflow.
     check_type_mark(in, [&number] { return decimal_integer_reading(number); });
     return decimal_value(number);
+}
+
+// ---- The plain shape ----
+//
+// Most texts are a plain number: an optional sign, digits with at most one point, and an
+// optional exponent letter with an optional sign and one to four digits, and nothing else up
+// to the end of the text: no white space, no type mark, no second point. read_plain_decimal
+// reads that shape a word at a time and without a branch on its parts, and fills in the same
+// DecimalNumber that the general reader would; decimal_value then applies the one rule. Any
+// other text (or one of more than 19 mantissa digits, or of more than 18 significant ones) is
+// left to the general reader, which reads it again from its start.
+//
+// Why the fields are the general reader's: on such a text the general reader skips no white
+// space, and its window holds the whole number (at most 1 + 19 + 1 + 1 + 1 + 4 = 27
+// characters). Let the mantissa have L digits, F of them after the point, with the value V.
+// Leading zeros add nothing to V, so V is the value of the significant digits; with t the count
+// of V's digits (0 for V = 0), the significant digits number t and the leading zeros Z = L − t.
+// With t <= 18 every significant digit is taken, so the leading digits are V. The digits
+// before the point number B = L − F. An exponent of at most four digits stays below the
+// saturation, so X is its value, negated after "-". Nothing follows the number, so no type
+// mark applies. A test compares the two readers on generated texts of this shape.
+
+// At most this many mantissa digits: their value stays below 10^19 < 2^64.
+constexpr int plain_mantissa_digits = 19;
+
+// At most this many exponent digits: their value stays below the saturation.
+constexpr int plain_exponent_digits = 4;
+
+// The longest plain number: sign, 19 digits, point, letter, sign and 4 digits. A longer text
+// goes to the general reader at once, so that a run of digits costs at most four words here.
+constexpr std::size_t plain_text_max =
+    1 + plain_mantissa_digits + 1 + 1 + 1 + plain_exponent_digits;
+
+// The text of a plain number (the number's first character to the end of the text), read a
+// word at a time: word_at(i) holds the eight characters from offset i, the first in the lowest
+// byte, with 0 bytes at and past the end. No read leaves the text. A text shorter than eight
+// characters is one word, loaded once; a longer one is read by eight-character loads that end
+// at the text's end at the latest. The reader is made for each of the two, so that neither
+// asks which one it has at every word.
+class ShortPlainText {
+  public:
+    // Precondition: 1 <= size <= 7.
+    ShortPlainText(const char* begin, std::size_t size) noexcept
+        : size_(size), word_(load_characters(begin, size)) {}
+
+    std::size_t size() const noexcept { return size_; }
+    // Precondition: offset <= size() (so the shift stays below 64).
+    std::uint64_t word_at(std::size_t offset) const noexcept { return word_ >> (8 * offset); }
+
+  private:
+    std::size_t size_;
+    std::uint64_t word_;
+};
+
+class LongPlainText {
+  public:
+    // Precondition: size >= 8.
+    LongPlainText(const char* begin, std::size_t size) noexcept : begin_(begin), size_(size) {}
+
+    std::size_t size() const noexcept { return size_; }
+    // Precondition: offset <= size(). The load starts at most 8 characters before `offset`, and
+    // the characters before offset are shifted out (in two halves: the shift is 64 at the end).
+    std::uint64_t word_at(std::size_t offset) const noexcept {
+        const std::size_t start = std::min(offset, size_ - 8);
+        const auto half_shift = static_cast<unsigned>(4 * (offset - start));
+        return (load_characters(begin_ + start, 8) >> half_shift) >> half_shift;
+    }
+
+  private:
+    const char* begin_;
+    std::size_t size_;
+};
+
+// The number of decimal digits of `value` (0 for 0). With b the bit length of value,
+// value lies in [2^(b − 1), 2^b), whose digit counts are d or d + 1 with d = ⌊b × log10 2⌋;
+// b × 1233 / 4096 gives that d for every b <= 64 (1233 / 4096 exceeds log10 2 by less than
+// 1.1 × 10^−5, which moves no floor there), and comparing value with 10^d decides. For b = 64
+// (d = 19) the value, at least 2^63 and below 10^19, has 19 digits.
+inline int decimal_digit_count(std::uint64_t value) noexcept {
+    const int d = (std::bit_width(value) * 1233) >> 12;
+    const std::uint64_t power = d <= significant_digits_taken ? powers_of_ten[d] : 0;
+    return d + static_cast<int>(value >= power);
+}
+
+// The run of digits at `offset`, appended to `value` and counted in `count`, eight at a time;
+// returns the character after it (0 at the end). Beyond 19 digits the value wraps around; the
+// caller then rejects the text.
+template <typename Text>
+inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64_t& value,
+                              int& count) noexcept {
+    for (;;) {
+        const std::uint64_t word = text.word_at(offset);
+        const int digits = leading_digit_count(word);
+        value = value * powers_of_ten[static_cast<std::size_t>(digits)] +
+                leading_digits_value(word, digits);
+        count += digits;
+        offset += static_cast<std::size_t>(digits);
+        if (digits < 8) {
+            return static_cast<char>(word >> (8 * digits));
+        }
+    }
+}
+
+template <typename Text>
+inline bool read_plain_decimal(const Text& text, DecimalNumber& number) noexcept {
+    std::size_t offset = 0;
+    char c = static_cast<char>(text.word_at(0));
+    if (c == '-' || c == '+') {
+        number.negative = c == '-';
+        offset = 1;
+    }
+    std::uint64_t value = 0;
+    int count = 0;
+    c = read_plain_digits(text, offset, value, count);
+    number.digits_before_point = count;
+    if (c == '.') {
+        number.has_point = true;
+        ++offset;
+        c = read_plain_digits(text, offset, value, count);
+    }
+    c = upper_case(c);
+    if (c == 'E' || c == 'D') {
+        number.has_exponent_letter = true;
+        ++offset;
+        std::uint64_t word = text.word_at(offset);
+        c = static_cast<char>(word);
+        const bool negative = c == '-';
+        if (negative || c == '+') {
+            ++offset;
+            word >>= 8;
+        }
+        // A letter needs its digits here, and none may need the general reader's saturation.
+        const int digits = leading_digit_count(word);
+        if (digits == 0 || digits > plain_exponent_digits) {
+            return false;
+        }
+        const auto exponent = static_cast<int>(leading_digits_value(word, digits));
+        number.exponent = negative ? -exponent : exponent;
+        offset += static_cast<std::size_t>(digits);
+    }
+    if (offset != text.size() || count == 0 || count > plain_mantissa_digits) {
+        return false;
+    }
+    number.has_digit = true;
+    number.leading_digits = value;
+    number.significant_digits = decimal_digit_count(value);
+    number.leading_zeros = count - number.significant_digits;
+    return number.significant_digits <= significant_digits_taken;
+}
+
+// A plain number from `begin` to `end` read into `number`; false for any other text.
+inline bool read_plain_decimal(const char* begin, const char* end, DecimalNumber& number) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size == 0 || size > plain_text_max) {
+        return false;
+    }
+    return size < 8 ? read_plain_decimal(ShortPlainText(begin, size), number)
+                    : read_plain_decimal(LongPlainText(begin, size), number);
 }
 
 // ---- Base forms ----
@@ -501,6 +661,10 @@ double parse_number(std::string_view text) {
         ++position;
     }
     if (position == end || *position != '&') {
+        DecimalNumber plain;
+        if (read_plain_decimal(position, end, plain)) {
+            return decimal_value(plain);
+        }
         return read_decimal_form(Cursor(position, end));
     }
     // "&H" selects base 16 and "&O" base 8; a bare "&" is octal too, and the character after

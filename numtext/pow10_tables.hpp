@@ -34,4 +34,26 @@ constexpr int pow10_power(int group, int digit) noexcept {
 extern const Pow10Table pow10_up;
 extern const Pow10Table pow10_down;
 
+// The tables by group and digit, for the multiplications of scale_pow10: steps[g][d] is entry
+// (g, d), and 1 (exact: x × 1 = x) for the digit 0 and for the digits a group does not hold.
+using Pow10Steps = std::array<std::array<Extended, 8>, pow10_group_count>;
+
+extern const Pow10Steps pow10_steps_up;
+extern const Pow10Steps pow10_steps_down;
+
+// scale_pow10 itself, inline, for the parser: there the compiler sees the call's surroundings,
+// and a call would cost a good part of the two multiplications most numbers need.
+inline Extended scale_pow10_inline(Extended x, int k) noexcept {
+    const Pow10Steps& steps = k >= 0 ? pow10_steps_up : pow10_steps_down;
+    const auto m = static_cast<unsigned>(k >= 0 ? k : -k);
+    // The octal digits of m, least significant first; |k| <= 383 = octal 577 has three, and
+    // the third is 0 for every |k| below 64, which is where most numbers lie.
+    x = x * steps[0][m % 8];
+    x = x * steps[1][(m / 8) % 8];
+    if (m >= 64) {
+        x = x * steps[2][m / 64];
+    }
+    return x;
+}
+
 }  // namespace numtext

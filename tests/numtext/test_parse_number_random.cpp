@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numtext/numtext.hpp"
 #include "runtime/error.hpp"
@@ -334,6 +335,62 @@ TEST(ParseNumberDecimal, SmallIntegersGiveTheValueOfTheScaling) {
         const std::size_t sign = random() % 3;
         text = signs[sign] + std::string(random() % 4, '0') + text + marks[random() % 5];
         check(value, digits, text, sign == 2);
+    }
+}
+
+// A plain number (sign, digits with at most one point, an exponent letter with sign and digits,
+// nothing after it) is read by a reader of its own; the same text with "#" or a blank after it
+// is not plain and goes through the general reader, and both marks change nothing. The two
+// must agree on every such text: every text of up to four characters over the plain alphabet,
+// and random ones on both sides of each limit of the plain reader (18 significant and 19
+// mantissa digits, four exponent digits, texts of 7 and 8 characters) with values from
+// overflow to zero.
+TEST(ParseNumberDecimal, PlainNumbersReadAsTheGeneralReaderReadsThem) {
+    auto check = [](const std::string& text, const char* suffix) {
+        ASSERT_EQ(outcome_of(text), outcome_of(text + suffix)) << "text \"" << text << "\"";
+    };
+    const std::string_view alphabet = "0123456789.+-EeDd";
+    std::vector<std::string> texts = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& text : texts) {
+            for (const char c : alphabet) {
+                longer.push_back(text + c);
+                check(longer.back(), length % 2 == 0 ? "#" : " ");
+            }
+        }
+        texts = std::move(longer);
+    }
+    std::mt19937_64 random(fixed_seed);
+    auto digits = [&random](std::size_t count, bool leading_nonzero) {
+        std::string run;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto low = i == 0 && leading_nonzero ? 1u : 0u;
+            run += static_cast<char>('0' + low + random() % (10 - low));
+        }
+        return run;
+    };
+    static constexpr const char* signs[] = {"", "", "-", "+"};
+    static constexpr char letters[] = {'E', 'e', 'D', 'd'};
+    const std::size_t cases = case_count(100'000, 10'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        // Leading zeros, then 0 to 21 significant digits, split by the point anywhere.
+        std::string mantissa =
+            std::string(random() % 4 == 0 ? random() % 6 : 0, '0') + digits(random() % 22, true);
+        if (random() % 3 != 0) {
+            mantissa.insert(random() % (mantissa.size() + 1), 1, '.');
+        }
+        std::string text = signs[random() % 4] + mantissa;
+        if (random() % 3 != 0) {
+            text += letters[random() % 4];
+            text += signs[random() % 4];
+            // 0 to 6 digits, sometimes with leading zeros; up to 400 reaches both ends of the
+            // range of a double.
+            const std::size_t exponent_digits = random() % 8 == 0 ? random() % 7 : 0;
+            text += exponent_digits > 0 ? digits(exponent_digits, false)
+                                        : std::to_string(random() % 401);
+        }
+        check(text, i % 2 == 0 ? "#" : " ");
     }
 }
 
