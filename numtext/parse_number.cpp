@@ -361,55 +361,90 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
-// At most this many significant digits make an integer below 10^15 < 2^53.
-constexpr int small_integer_digits = 15;
+// The value of a number as the scaling sees it: V × 10^k, V the leading digits (N without
+// its padding) and k = X + B − Z − (digits taken); N × 10^E is that value, as
+// N = V × 10^(18 − taken) and E = k + taken − 18.
+int power_of_leading_digits(const DecimalNumber& number) noexcept {
+    const int taken = std::min(number.significant_digits, significant_digits_taken);
+    // |X| <= 32767 and B, Z <= 255: formed exactly in an int.
+    return number.exponent + number.digits_before_point - number.leading_zeros - taken;
+}
 
-// An integer written without point or exponent letter, of 1 to 15 significant digits: its value
-// V = leading_digits is below 2^53, and the scaling below gives V itself, so it is returned
-// without scaling.
+// Integers below 2^53 are exact doubles.
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// The largest k with 10^k < 2^53.
+constexpr int exact_integer_max_power = 15;
+
+// exact_integer_bounds[k] = ⌈2^53 / 10^k⌉, so that V × 10^k < 2^53 exactly when
+// V < exact_integer_bounds[k]; 0 (no V) for every k past exact_integer_max_power.
+constexpr std::array<std::uint64_t, exact_integer_max_power + 2> exact_integer_bounds = [] {
+    std::array<std::uint64_t, exact_integer_max_power + 2> bounds{};
+    for (int k = 0; k <= exact_integer_max_power; ++k) {
+        const std::uint64_t power = powers_of_ten[static_cast<std::size_t>(k)];
+        bounds[static_cast<std::size_t>(k)] = (exact_integer_limit + power - 1) / power;
+    }
+    return bounds;
+}();
+
+// A number whose value V × 10^k (0 <= k <= 15) is an integer below 2^53: the scaling gives that
+// integer itself, so it is returned without scaling.
 //
-// Why the scaling gives V: with t significant digits and Z leading zeros, B = Z + t and X = 0,
-// so N = V × 10^(18 − t) and E = t − 18, from −17 to −3. scale_pow10 then makes two
-// multiplications (group 2 is 1 for |E| < 64), each by a stored reciprocal within 2^−64 of its
-// value (relative) and each rounded to within 2^−64 of the exact product, so x = V × (1 + η)
-// with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. V is itself a double, and the nearest value that rounds
-// to another double lies half a spacing away, at least V × 2^−54 (below a power of two the
-// spacing halves: 2^(j − 53) below V = 2^j). |x − V| < V × 2^−61 is far inside that, and x is far
-// below the overflow bound, so x rounds to V. A test compares this path with the scaling on
-// every integer text of up to 15 digits that it generates.
-bool is_small_integer(const DecimalNumber& number) noexcept {
-    return !number.has_point & !number.has_exponent_letter &
-           (number.significant_digits <= small_integer_digits);
+// Why the scaling gives v = V × 10^k: E = k + taken − 18 lies in −17 to 15 (V >= 1), inside the
+// clamp, so scale_pow10 makes two multiplications (group 2 is 1 for |E| < 64), each by a stored
+// power within 2^−64 of its value (relative) and each rounded to within 2^−64 of the exact
+// product; so x = v × (1 + η) with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. v is itself a double, and
+// the nearest value that rounds to another double lies half a spacing away, at least v × 2^−54
+// (below a power of two the spacing halves: 2^(j − 53) below v = 2^j). |x − v| < v × 2^−61 is
+// far inside that, and x is far below the overflow bound, so x rounds to v. A test compares
+// this path with the scaling on integers written with and without point and exponent, on both
+// sides of 2^53.
+bool is_exact_integer(const DecimalNumber& number, int power) noexcept {
+    const auto index =
+        std::min(static_cast<unsigned>(power), static_cast<unsigned>(exact_integer_max_power + 1));
+    return number.leading_digits < exact_integer_bounds[index];
+}
+
+// `magnitude` (not negative) with the number's sign: a negative number whose magnitude is 0
+// gives −0.
+double with_sign(double magnitude, bool negative) noexcept {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                                 (std::uint64_t{negative} << 63));
+}
+
+// N as an Extended: N >= 10^17 is not 0, so it only needs normalising.
+Extended padded_leading_digits(std::uint64_t n) noexcept {
+    const int shift = std::countl_zero(n);
+    return Extended::from_parts(false, 63 - shift, n << shift);
 }
 
 // 0.d1 d2 ... d18 × 10^(X + B − Z), rounded once to Extended per multiplication and once to
 // double.
-double decimal_value(const DecimalNumber& number) {
+inline double decimal_value(const DecimalNumber& number) {
     if (number.significant_digits == 0) {
         return 0.0;
     }
-    if (is_small_integer(number)) {
-        // Exact: V < 2^53.
-        const auto value = static_cast<double>(number.leading_digits);
-        return number.negative ? -value : value;
+    const int power = power_of_leading_digits(number);
+    if (is_exact_integer(number, power)) {
+        const std::uint64_t value =
+            number.leading_digits * powers_of_ten[static_cast<std::size_t>(power)];
+        return with_sign(static_cast<double>(value), number.negative);
     }
     const int taken = std::min(number.significant_digits, significant_digits_taken);
-    const std::uint64_t n = number.leading_digits * powers_of_ten[significant_digits_taken - taken];
-    // |X| <= 32767 and B, Z <= 255: E is formed exactly in an int.
-    const int e = number.exponent + number.digits_before_point - number.leading_zeros -
-                  significant_digits_taken;
-    const Extended x =
-        scale_pow10_inline(Extended::from_integer(static_cast<std::int64_t>(n)),
-                           std::clamp(e, decimal_exponent_min, decimal_exponent_max));
+    const std::uint64_t n =
+        number.leading_digits *
+        powers_of_ten[static_cast<std::size_t>(significant_digits_taken - taken)];
+    const int e = power + taken - significant_digits_taken;
+    const Extended x = scale_pow10_inline(
+        padded_leading_digits(n), std::clamp(e, decimal_exponent_min, decimal_exponent_max));
     if (compare_magnitude(x, overflow_bound) >= 0) {
         runtime::raise_error(runtime::error_number::overflow);
     }
-    const double magnitude = x.to_double();
-    // A negative number whose magnitude rounds to 0 gives −0.
-    return number.negative ? -magnitude : magnitude;
+    return with_sign(x.to_double(), number.negative);
 }
 
-double read_decimal_form(Cursor in) {
+// The decimal form read by the general reader, its type mark checked.
+DecimalNumber read_decimal_form(Cursor in) {
     DecimalNumber number;
     read_decimal_sign(in, number);
     read_mantissa(in, number);
@@ -417,7 +452,7 @@ double read_decimal_form(Cursor in) {
     in.skip_decimal_white_space();
     // The type mark is tested before Overflow.
     check_type_mark(in, [&number] { return decimal_integer_reading(number); });
-    return decimal_value(number);
+    return number;
 }
 
 // ---- The plain shape ----
@@ -661,11 +696,11 @@ double parse_number(std::string_view text) {
         ++position;
     }
     if (position == end || *position != '&') {
-        DecimalNumber plain;
-        if (read_plain_decimal(position, end, plain)) {
-            return decimal_value(plain);
+        DecimalNumber number;
+        if (!read_plain_decimal(position, end, number)) {
+            number = read_decimal_form(Cursor(position, end));
         }
-        return read_decimal_form(Cursor(position, end));
+        return decimal_value(number);
     }
     // "&H" selects base 16 and "&O" base 8; a bare "&" is octal too, and the character after
     // it (if any) already belongs to the number.
