@@ -361,13 +361,34 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
-// The value of a number as the scaling sees it: V × 10^k, V the leading digits (N without
-// its padding) and k = X + B − Z − (digits taken); N × 10^E is that value, as
-// N = V × 10^(18 − taken) and E = k + taken − 18.
-int power_of_leading_digits(const DecimalNumber& number) noexcept {
+// What the value of a decimal number depends on: its sign, its leading digits V (the first 18
+// significant digits as an integer: N without its padding, 0 without digits) and the power k
+// of ten of V's last digit, so that the number reads as V × 10^k. V has min(t, 18) digits, as
+// its first digit is not 0; so N = V × 10^(18 − digits of V), and E = k + (digits of V) − 18.
+struct DecimalValue {
+    bool negative = false;
+    std::uint64_t leading_digits = 0;
+    int power = 0;
+};
+
+// k = X + B − Z − (digits taken): the point sits B − Z digits after the first significant
+// digit, and the exponent moves it X further.
+DecimalValue value_of(const DecimalNumber& number) noexcept {
     const int taken = std::min(number.significant_digits, significant_digits_taken);
     // |X| <= 32767 and B, Z <= 255: formed exactly in an int.
-    return number.exponent + number.digits_before_point - number.leading_zeros - taken;
+    return {number.negative, number.leading_digits,
+            number.exponent + number.digits_before_point - number.leading_zeros - taken};
+}
+
+// The number of decimal digits of `value` (0 for 0). With b the bit length of value,
+// value lies in [2^(b − 1), 2^b), whose digit counts are d or d + 1 with d = ⌊b × log10 2⌋;
+// b × 1233 / 4096 gives that d for every b <= 64 (1233 / 4096 exceeds log10 2 by less than
+// 1.1 × 10^−5, which moves no floor there), and comparing value with 10^d decides. For b = 64
+// (d = 19) the value, at least 2^63 and below 10^19, has 19 digits.
+inline int decimal_digit_count(std::uint64_t value) noexcept {
+    const int d = (std::bit_width(value) * 1233) >> 12;
+    const std::uint64_t power = d <= significant_digits_taken ? powers_of_ten[d] : 0;
+    return d + static_cast<int>(value >= power);
 }
 
 // Integers below 2^53 are exact doubles.
@@ -399,9 +420,9 @@ constexpr std::array<std::uint64_t, exact_integer_max_power + 2> exact_integer_b
 // far inside that, and x is far below the overflow bound, so x rounds to v. A test compares
 // this path with the scaling on integers written with and without point and exponent, on both
 // sides of 2^53.
-bool is_exact_integer(const DecimalNumber& number, int power) noexcept {
-    const auto index =
-        std::min(static_cast<unsigned>(power), static_cast<unsigned>(exact_integer_max_power + 1));
+bool is_exact_integer(const DecimalValue& number) noexcept {
+    const auto index = std::min(static_cast<unsigned>(number.power),
+                                static_cast<unsigned>(exact_integer_max_power + 1));
     return number.leading_digits < exact_integer_bounds[index];
 }
 
@@ -420,21 +441,20 @@ Extended padded_leading_digits(std::uint64_t n) noexcept {
 
 // 0.d1 d2 ... d18 × 10^(X + B − Z), rounded once to Extended per multiplication and once to
 // double.
-inline double decimal_value(const DecimalNumber& number) {
-    if (number.significant_digits == 0) {
+inline double decimal_value(const DecimalValue& number) {
+    if (number.leading_digits == 0) {
         return 0.0;
     }
-    const int power = power_of_leading_digits(number);
-    if (is_exact_integer(number, power)) {
+    if (is_exact_integer(number)) {
         const std::uint64_t value =
-            number.leading_digits * powers_of_ten[static_cast<std::size_t>(power)];
+            number.leading_digits * powers_of_ten[static_cast<std::size_t>(number.power)];
         return with_sign(static_cast<double>(value), number.negative);
     }
-    const int taken = std::min(number.significant_digits, significant_digits_taken);
+    const int taken = decimal_digit_count(number.leading_digits);
     const std::uint64_t n =
         number.leading_digits *
         powers_of_ten[static_cast<std::size_t>(significant_digits_taken - taken)];
-    const int e = power + taken - significant_digits_taken;
+    const int e = number.power + taken - significant_digits_taken;
     const Extended x = scale_pow10_inline(
         padded_leading_digits(n), std::clamp(e, decimal_exponent_min, decimal_exponent_max));
     if (compare_magnitude(x, overflow_bound) >= 0) {
@@ -444,7 +464,7 @@ inline double decimal_value(const DecimalNumber& number) {
 }
 
 // The decimal form read by the general reader, its type mark checked.
-DecimalNumber read_decimal_form(Cursor in) {
+DecimalValue read_decimal_form(Cursor in) {
     DecimalNumber number;
     read_decimal_sign(in, number);
     read_mantissa(in, number);
@@ -452,7 +472,7 @@ DecimalNumber read_decimal_form(Cursor in) {
     in.skip_decimal_white_space();
     // The type mark is tested before Overflow.
     check_type_mark(in, [&number] { return decimal_integer_reading(number); });
-    return number;
+    return value_of(number);
 }
 
 // ---- The plain shape ----
@@ -460,20 +480,20 @@ DecimalNumber read_decimal_form(Cursor in) {
 // Most texts are a plain number: an optional sign, digits with at most one point, and an
 // optional exponent letter with an optional sign and one to four digits, and nothing else up
 // to the end of the text: no white space, no type mark, no second point. read_plain_decimal
-// reads that shape a word at a time and without a branch on its parts, and fills in the same
-// DecimalNumber that the general reader would; decimal_value then applies the one rule. Any
-// other text (or one of more than 19 mantissa digits, or of more than 18 significant ones) is
-// left to the general reader, which reads it again from its start.
+// reads that shape a word at a time into the DecimalValue that the general reader would give;
+// decimal_value then applies the one rule. Any other text (or one of more than 19 mantissa
+// digits, or of more than 18 significant ones) is left to the general reader, which reads it
+// again from its start.
 //
-// Why the fields are the general reader's: on such a text the general reader skips no white
+// Why the value is the general reader's: on such a text the general reader skips no white
 // space, and its window holds the whole number (at most 1 + 19 + 1 + 1 + 1 + 4 = 27
 // characters). Let the mantissa have L digits, F of them after the point, with the value V.
-// Leading zeros add nothing to V, so V is the value of the significant digits; with t the count
-// of V's digits (0 for V = 0), the significant digits number t and the leading zeros Z = L − t.
-// With t <= 18 every significant digit is taken, so the leading digits are V. The digits
-// before the point number B = L − F. An exponent of at most four digits stays below the
-// saturation, so X is its value, negated after "-". Nothing follows the number, so no type
-// mark applies. A test compares the two readers on generated texts of this shape.
+// Leading zeros add nothing to V, so V is the value of the significant digits; with t their
+// count (t <= 18), every one of them is taken, so the leading digits are V. The digits before
+// the point number B = L − F and the leading zeros Z = L − t, so k = X + B − Z − t = X − F. An
+// exponent of at most four digits stays below the saturation, so X is its value, negated after
+// "-". Nothing follows the number, so no type mark applies. A test compares the two readers on
+// generated texts of this shape.
 
 // At most this many mantissa digits: their value stays below 10^19 < 2^64.
 constexpr int plain_mantissa_digits = 19;
@@ -526,17 +546,6 @@ class LongPlainText {
     std::size_t size_;
 };
 
-// The number of decimal digits of `value` (0 for 0). With b the bit length of value,
-// value lies in [2^(b − 1), 2^b), whose digit counts are d or d + 1 with d = ⌊b × log10 2⌋;
-// b × 1233 / 4096 gives that d for every b <= 64 (1233 / 4096 exceeds log10 2 by less than
-// 1.1 × 10^−5, which moves no floor there), and comparing value with 10^d decides. For b = 64
-// (d = 19) the value, at least 2^63 and below 10^19, has 19 digits.
-inline int decimal_digit_count(std::uint64_t value) noexcept {
-    const int d = (std::bit_width(value) * 1233) >> 12;
-    const std::uint64_t power = d <= significant_digits_taken ? powers_of_ten[d] : 0;
-    return d + static_cast<int>(value >= power);
-}
-
 // The run of digits at `offset`, appended to `value` and counted in `count`, eight at a time;
 // returns the character after it (0 at the end). Beyond 19 digits the value wraps around; the
 // caller then rejects the text.
@@ -557,7 +566,7 @@ inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64
 }
 
 template <typename Text>
-inline bool read_plain_decimal(const Text& text, DecimalNumber& number) noexcept {
+inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept {
     std::size_t offset = 0;
     char c = static_cast<char>(text.word_at(0));
     if (c == '-' || c == '+') {
@@ -567,15 +576,14 @@ inline bool read_plain_decimal(const Text& text, DecimalNumber& number) noexcept
     std::uint64_t value = 0;
     int count = 0;
     c = read_plain_digits(text, offset, value, count);
-    number.digits_before_point = count;
+    const int before_point = count;
     if (c == '.') {
-        number.has_point = true;
         ++offset;
         c = read_plain_digits(text, offset, value, count);
     }
+    int exponent = 0;
     c = upper_case(c);
     if (c == 'E' || c == 'D') {
-        number.has_exponent_letter = true;
         ++offset;
         std::uint64_t word = text.word_at(offset);
         c = static_cast<char>(word);
@@ -589,22 +597,23 @@ inline bool read_plain_decimal(const Text& text, DecimalNumber& number) noexcept
         if (digits == 0 || digits > plain_exponent_digits) {
             return false;
         }
-        const auto exponent = static_cast<int>(leading_digits_value(word, digits));
-        number.exponent = negative ? -exponent : exponent;
+        exponent = static_cast<int>(leading_digits_value(word, digits));
+        exponent = negative ? -exponent : exponent;
         offset += static_cast<std::size_t>(digits);
     }
-    if (offset != text.size() || count == 0 || count > plain_mantissa_digits) {
+    // 19 significant digits (V >= 10^18) would drop one.
+    if (offset != text.size() || count == 0 || count > plain_mantissa_digits ||
+        value >= powers_of_ten[significant_digits_taken]) {
         return false;
     }
-    number.has_digit = true;
     number.leading_digits = value;
-    number.significant_digits = decimal_digit_count(value);
-    number.leading_zeros = count - number.significant_digits;
-    return number.significant_digits <= significant_digits_taken;
+    // X + B − Z − t with B = L − F and Z = L − t.
+    number.power = exponent - (count - before_point);
+    return true;
 }
 
 // A plain number from `begin` to `end` read into `number`; false for any other text.
-inline bool read_plain_decimal(const char* begin, const char* end, DecimalNumber& number) {
+inline bool read_plain_decimal(const char* begin, const char* end, DecimalValue& number) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (size == 0 || size > plain_text_max) {
         return false;
@@ -696,7 +705,7 @@ double parse_number(std::string_view text) {
         ++position;
     }
     if (position == end || *position != '&') {
-        DecimalNumber number;
+        DecimalValue number;
         if (!read_plain_decimal(position, end, number)) {
             number = read_decimal_form(Cursor(position, end));
         }
