@@ -498,6 +498,9 @@ DecimalValue read_decimal_form(Cursor in) {
 // At most this many mantissa digits: their value stays below 10^19 < 2^64.
 constexpr int plain_mantissa_digits = 19;
 
+// The leading digits of a plain number stay below 10^18: 18 significant digits at most.
+constexpr std::uint64_t plain_leading_digits_limit = powers_of_ten[significant_digits_taken];
+
 // At most this many exponent digits: their value stays below the saturation.
 constexpr int plain_exponent_digits = 4;
 
@@ -567,12 +570,10 @@ inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64
 
 template <typename Text>
 inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept {
-    std::size_t offset = 0;
+    // The sign without a branch: whether there is one changes from one number to the next.
     char c = static_cast<char>(text.word_at(0));
-    if (c == '-' || c == '+') {
-        number.negative = c == '-';
-        offset = 1;
-    }
+    number.negative = c == '-';
+    std::size_t offset = static_cast<std::size_t>(number.negative | (c == '+'));
     std::uint64_t value = 0;
     int count = 0;
     c = read_plain_digits(text, offset, value, count);
@@ -601,9 +602,11 @@ inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept 
         exponent = negative ? -exponent : exponent;
         offset += static_cast<std::size_t>(digits);
     }
-    // 19 significant digits (V >= 10^18) would drop one.
-    if (offset != text.size() || count == 0 || count > plain_mantissa_digits ||
-        value >= powers_of_ten[significant_digits_taken]) {
+    // One test for all of them, written with & rather than &&: it almost never fails.
+    const bool whole_text = offset == text.size();
+    const bool digits_fit =
+        (count > 0) & (count <= plain_mantissa_digits) & (value < plain_leading_digits_limit);
+    if (!(whole_text & digits_fit)) {
         return false;
     }
     number.leading_digits = value;

@@ -38,13 +38,14 @@ extern const Pow10Table pow10_down;
 // (g, d), and 1 (exact: x × 1 = x) for the digit 0 and for the digits a group does not hold.
 using Pow10Steps = std::array<std::array<Extended, 8>, pow10_group_count>;
 
-extern const Pow10Steps pow10_steps_up;
-extern const Pow10Steps pow10_steps_down;
+// pow10_steps[0] holds the powers 10^(d × 8^g), pow10_steps[1] the powers 10^−(d × 8^g).
+extern const std::array<Pow10Steps, 2> pow10_steps;
 
 // scale_pow10 itself, inline, for the parser: there the compiler sees the call's surroundings,
 // and a call would cost a good part of the two multiplications most numbers need.
 inline Extended scale_pow10_inline(Extended x, int k) noexcept {
-    const Pow10Steps& steps = k >= 0 ? pow10_steps_up : pow10_steps_down;
+    // The table by index rather than by a branch, whose direction would depend on the data.
+    const Pow10Steps& steps = pow10_steps[static_cast<std::size_t>(k < 0)];
     const auto m = static_cast<unsigned>(k >= 0 ? k : -k);
     // The octal digits of m, least significant first; |k| <= 383 = octal 577 has three, and
     // the third is 0 for every |k| below 64, which is where most numbers lie.

@@ -224,10 +224,9 @@ constexpr Pow10Steps make_steps(std::index_sequence<index...>) {
 
 }  // namespace
 
-constinit const Pow10Steps pow10_steps_up =
-    make_steps<true>(std::make_index_sequence<pow10_entry_count>{});
-constinit const Pow10Steps pow10_steps_down =
-    make_steps<false>(std::make_index_sequence<pow10_entry_count>{});
+constinit const std::array<Pow10Steps, 2> pow10_steps = {
+    make_steps<true>(std::make_index_sequence<pow10_entry_count>{}),
+    make_steps<false>(std::make_index_sequence<pow10_entry_count>{})};
 
 Extended scale_pow10(Extended x, int k) noexcept {
     return scale_pow10_inline(x, k);
