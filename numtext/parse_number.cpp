@@ -380,15 +380,17 @@ DecimalValue value_of(const DecimalNumber& number) noexcept {
             number.exponent + number.digits_before_point - number.leading_zeros - taken};
 }
 
-// The number of decimal digits of `value` (0 for 0). With b the bit length of value,
-// value lies in [2^(b − 1), 2^b), whose digit counts are d or d + 1 with d = ⌊b × log10 2⌋;
-// b × 1233 / 4096 gives that d for every b <= 64 (1233 / 4096 exceeds log10 2 by less than
-// 1.1 × 10^−5, which moves no floor there), and comparing value with 10^d decides. For b = 64
-// (d = 19) the value, at least 2^63 and below 10^19, has 19 digits.
+// The number of decimal digits of `value` (0 for 0). Precondition: value < 10^18.
+//
+// With b the bit length of value, value lies in [2^(b − 1), 2^b), whose digit counts are d or
+// d + 1 with d = ⌊b × log10 2⌋; comparing value with 10^d decides. b × 1233 / 4096 gives that
+// d: 1233 / 4096 falls short of log10 2 by less than 4.7 × 10^−6, so b × 1233 / 4096 falls
+// short of b × log10 2 by less than 3 × 10^−4 for b <= 64, while no b × log10 2 with
+// 1 <= b <= 64 lies closer than 0.0102 above an integer (the closest is b = 10). With
+// value < 10^18, b <= 60 and d <= 18.
 inline int decimal_digit_count(std::uint64_t value) noexcept {
-    const int d = (std::bit_width(value) * 1233) >> 12;
-    const std::uint64_t power = d <= significant_digits_taken ? powers_of_ten[d] : 0;
-    return d + static_cast<int>(value >= power);
+    const auto d = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+    return static_cast<int>(d) + static_cast<int>(value >= powers_of_ten[d]);
 }
 
 // Integers below 2^53 are exact doubles.
