@@ -627,6 +627,16 @@ inline bool read_plain_decimal(const char* begin, const char* end, DecimalValue&
                     : read_plain_decimal(LongPlainText(begin, size), number);
 }
 
+// The decimal form from `begin` (after the leading white space) to `end`: a plain number by
+// its own reader, anything else by the general one.
+double read_decimal(const char* begin, const char* end) {
+    DecimalValue number;
+    if (!read_plain_decimal(begin, end, number)) {
+        number = read_decimal_form(Cursor(begin, end));
+    }
+    return decimal_value(number);
+}
+
 // ---- Base forms ----
 
 constexpr int digit_value(char upper) noexcept {
@@ -710,11 +720,7 @@ double parse_number(std::string_view text) {
         ++position;
     }
     if (position == end || *position != '&') {
-        DecimalValue number;
-        if (!read_plain_decimal(position, end, number)) {
-            number = read_decimal_form(Cursor(position, end));
-        }
-        return decimal_value(number);
+        return read_decimal(position, end);
     }
     // "&H" selects base 16 and "&O" base 8; a bare "&" is octal too, and the character after
     // it (if any) already belongs to the number.
