@@ -1,5 +1,6 @@
 // The power-of-ten tables behind scale_pow10 (internal to the numeric text subsystem; exposed
-// here for scale_pow10 and for the test that checks every entry).
+// here for scale_pow10, for its inline form that the parser uses, and for the test that checks
+// every entry).
 //
 // Each table holds 19 Extended values in three groups: entry (g, d) stands for the power
 // d × 8^g, with d = 1 to 7 in groups 0 and 1 (10^1 ... 10^7, 10^8 ... 10^56) and d = 1 to 5 in
