@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "numtext/numtext.hpp"
+#include "numtext/pow10_tables.hpp"
 #include "runtime/error.hpp"
 
 namespace numtext {
@@ -177,13 +178,13 @@ inline std::uint32_t eight_digit_value(std::uint64_t word) noexcept {
         (((word & pairs) * weights_0_4) + (((word >> 16) & pairs) * weights_2_6)) >> 32);
 }
 
-// The value of the first `count` characters of the word, all digits (1 <= count <= 8): they are
-// moved to the end of a word of eight whose first characters are "0".
+// The value of the first `count` characters of the word, all digits (0 <= count <= 8; 0 digits
+// have the value 0): they are moved to the end of a word of eight whose first characters are
+// "0". Each shift is done in two halves, so that none reaches 64 bits when count is 0 or 8.
 inline std::uint32_t leading_digits_value(std::uint64_t word, int count) noexcept {
-    if (count < 8) {
-        const int shift = 8 * (8 - count);
-        word = (word << shift) | (every_byte('0') >> (64 - shift));
-    }
+    const auto kept = static_cast<unsigned>(4 * (8 - count));
+    const auto zeros = static_cast<unsigned>(4 * count);
+    word = ((word << kept) << kept) | ((every_byte('0') >> zeros) >> zeros);
     return eight_digit_value(word);
 }
 
@@ -360,54 +361,112 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
-// At most this many significant digits make an integer below 10^15 < 2^53.
-constexpr int small_integer_digits = 15;
+// What the value of a decimal number depends on: its sign, its leading digits V (the first 18
+// significant digits as an integer: N without its padding, 0 without digits) and the power k
+// of ten of V's last digit, so that the number reads as V × 10^k. V has min(t, 18) digits, as
+// its first digit is not 0; so N = V × 10^(18 − digits of V), and E = k + (digits of V) − 18.
+struct DecimalValue {
+    bool negative = false;
+    std::uint64_t leading_digits = 0;
+    int power = 0;
+};
 
-// An integer written without point or exponent letter, of 1 to 15 significant digits: its value
-// V = leading_digits is below 2^53, and the scaling below gives V itself, so it is returned
-// without scaling.
+// k = X + B − Z − (digits taken): the point sits B − Z digits after the first significant
+// digit, and the exponent moves it X further.
+DecimalValue value_of(const DecimalNumber& number) noexcept {
+    const int taken = std::min(number.significant_digits, significant_digits_taken);
+    // |X| <= 32767 and B, Z <= 255: formed exactly in an int.
+    return {number.negative, number.leading_digits,
+            number.exponent + number.digits_before_point - number.leading_zeros - taken};
+}
+
+// The number of decimal digits of `value` (0 for 0). Precondition: value < 10^18.
 //
-// Why the scaling gives V: with t significant digits and Z leading zeros, B = Z + t and X = 0,
-// so N = V × 10^(18 − t) and E = t − 18, from −17 to −3. scale_pow10 then makes two
-// multiplications (group 2 is 1 for |E| < 64), each by a stored reciprocal within 2^−64 of its
-// value (relative) and each rounded to within 2^−64 of the exact product, so x = V × (1 + η)
-// with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. V is itself a double, and the nearest value that rounds
-// to another double lies half a spacing away, at least V × 2^−54 (below a power of two the
-// spacing halves: 2^(j − 53) below V = 2^j). |x − V| < V × 2^−61 is far inside that, and x is far
-// below the overflow bound, so x rounds to V. A test compares this path with the scaling on
-// every integer text of up to 15 digits that it generates.
-bool is_small_integer(const DecimalNumber& number) noexcept {
-    return !number.has_point & !number.has_exponent_letter &
-           (number.significant_digits <= small_integer_digits);
+// With b the bit length of value, value lies in [2^(b − 1), 2^b), whose digit counts are d or
+// d + 1 with d = ⌊b × log10 2⌋; comparing value with 10^d decides. b × 1233 / 4096 gives that
+// d: 1233 / 4096 falls short of log10 2 by less than 4.7 × 10^−6, so b × 1233 / 4096 falls
+// short of b × log10 2 by less than 3 × 10^−4 for b <= 64, while no b × log10 2 with
+// 1 <= b <= 64 lies closer than 0.0102 above an integer (the closest is b = 10). With
+// value < 10^18, b <= 60 and d <= 18.
+inline int decimal_digit_count(std::uint64_t value) noexcept {
+    const auto d = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+    return static_cast<int>(d) + static_cast<int>(value >= powers_of_ten[d]);
+}
+
+// Integers below 2^53 are exact doubles.
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// The largest k with 10^k < 2^53.
+constexpr int exact_integer_max_power = 15;
+
+// exact_integer_bounds[k] = ⌈2^53 / 10^k⌉, so that V × 10^k < 2^53 exactly when
+// V < exact_integer_bounds[k]; 0 (no V) for every k past exact_integer_max_power.
+constexpr std::array<std::uint64_t, exact_integer_max_power + 2> exact_integer_bounds = [] {
+    std::array<std::uint64_t, exact_integer_max_power + 2> bounds{};
+    for (int k = 0; k <= exact_integer_max_power; ++k) {
+        const std::uint64_t power = powers_of_ten[static_cast<std::size_t>(k)];
+        bounds[static_cast<std::size_t>(k)] = (exact_integer_limit + power - 1) / power;
+    }
+    return bounds;
+}();
+
+// A number whose value V × 10^k (0 <= k <= 15) is an integer below 2^53: the scaling gives that
+// integer itself, so it is returned without scaling.
+//
+// Why the scaling gives v = V × 10^k: E = k + taken − 18 lies in −17 to 15 (V >= 1), inside the
+// clamp, so scale_pow10 makes two multiplications (group 2 is 1 for |E| < 64), each by a stored
+// power within 2^−64 of its value (relative) and each rounded to within 2^−64 of the exact
+// product; so x = v × (1 + η) with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. v is itself a double, and
+// the nearest value that rounds to another double lies half a spacing away, at least v × 2^−54
+// (below a power of two the spacing halves: 2^(j − 53) below v = 2^j). |x − v| < v × 2^−61 is
+// far inside that, and x is far below the overflow bound, so x rounds to v. A test compares
+// this path with the scaling on integers written with and without point and exponent, on both
+// sides of 2^53.
+bool is_exact_integer(const DecimalValue& number) noexcept {
+    const auto index = std::min(static_cast<unsigned>(number.power),
+                                static_cast<unsigned>(exact_integer_max_power + 1));
+    return number.leading_digits < exact_integer_bounds[index];
+}
+
+// `magnitude` (not negative) with the number's sign: a negative number whose magnitude is 0
+// gives −0.
+double with_sign(double magnitude, bool negative) noexcept {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                                 (std::uint64_t{negative} << 63));
+}
+
+// N as an Extended: N >= 10^17 is not 0, so it only needs normalising.
+Extended padded_leading_digits(std::uint64_t n) noexcept {
+    const int shift = std::countl_zero(n);
+    return Extended::from_parts(false, 63 - shift, n << shift);
 }
 
 // 0.d1 d2 ... d18 × 10^(X + B − Z), rounded once to Extended per multiplication and once to
 // double.
-double decimal_value(const DecimalNumber& number) {
-    if (number.significant_digits == 0) {
+inline double decimal_value(const DecimalValue& number) {
+    if (number.leading_digits == 0) {
         return 0.0;
     }
-    if (is_small_integer(number)) {
-        // Exact: V < 2^53.
-        const auto value = static_cast<double>(number.leading_digits);
-        return number.negative ? -value : value;
+    if (is_exact_integer(number)) {
+        const std::uint64_t value =
+            number.leading_digits * powers_of_ten[static_cast<std::size_t>(number.power)];
+        return with_sign(static_cast<double>(value), number.negative);
     }
-    const int taken = std::min(number.significant_digits, significant_digits_taken);
-    const std::uint64_t n = number.leading_digits * powers_of_ten[significant_digits_taken - taken];
-    // |X| <= 32767 and B, Z <= 255: E is formed exactly in an int.
-    const int e = number.exponent + number.digits_before_point - number.leading_zeros -
-                  significant_digits_taken;
-    const Extended x = scale_pow10(Extended::from_integer(static_cast<std::int64_t>(n)),
-                                   std::clamp(e, decimal_exponent_min, decimal_exponent_max));
+    const int taken = decimal_digit_count(number.leading_digits);
+    const std::uint64_t n =
+        number.leading_digits *
+        powers_of_ten[static_cast<std::size_t>(significant_digits_taken - taken)];
+    const int e = number.power + taken - significant_digits_taken;
+    const Extended x = scale_pow10_inline(
+        padded_leading_digits(n), std::clamp(e, decimal_exponent_min, decimal_exponent_max));
     if (compare_magnitude(x, overflow_bound) >= 0) {
         runtime::raise_error(runtime::error_number::overflow);
     }
-    const double magnitude = x.to_double();
-    // A negative number whose magnitude rounds to 0 gives −0.
-    return number.negative ? -magnitude : magnitude;
+    return with_sign(x.to_double(), number.negative);
 }
 
-double read_decimal_form(Cursor in) {
+// The decimal form read by the general reader, its type mark checked.
+DecimalValue read_decimal_form(Cursor in) {
     DecimalNumber number;
     read_decimal_sign(in, number);
     read_mantissa(in, number);
@@ -415,6 +474,166 @@ double read_decimal_form(Cursor in) {
     in.skip_decimal_white_space();
     // The type mark is tested before Overflow.
     check_type_mark(in, [&number] { return decimal_integer_reading(number); });
+    return value_of(number);
+}
+
+// ---- The plain shape ----
+//
+// Most texts are a plain number: an optional sign, digits with at most one point, and an
+// optional exponent letter with an optional sign and one to four digits, and nothing else up
+// to the end of the text: no white space, no type mark, no second point. read_plain_decimal
+// reads that shape a word at a time into the DecimalValue that the general reader would give;
+// decimal_value then applies the one rule. Any other text (or one of more than 19 mantissa
+// digits, or of more than 18 significant ones) is left to the general reader, which reads it
+// again from its start.
+//
+// Why the value is the general reader's: on such a text the general reader skips no white
+// space, and its window holds the whole number (at most 1 + 19 + 1 + 1 + 1 + 4 = 27
+// characters). Let the mantissa have L digits, F of them after the point, with the value V.
+// Leading zeros add nothing to V, so V is the value of the significant digits; with t their
+// count (t <= 18), every one of them is taken, so the leading digits are V. The digits before
+// the point number B = L − F and the leading zeros Z = L − t, so k = X + B − Z − t = X − F. An
+// exponent of at most four digits stays below the saturation, so X is its value, negated after
+// "-". Nothing follows the number, so no type mark applies. A test compares the two readers on
+// generated texts of this shape.
+
+// At most this many mantissa digits: their value stays below 10^19 < 2^64.
+constexpr int plain_mantissa_digits = 19;
+
+// The leading digits of a plain number stay below 10^18: 18 significant digits at most.
+constexpr std::uint64_t plain_leading_digits_limit = powers_of_ten[significant_digits_taken];
+
+// At most this many exponent digits: their value stays below the saturation.
+constexpr int plain_exponent_digits = 4;
+
+// The longest plain number: sign, 19 digits, point, letter, sign and 4 digits. A longer text
+// goes to the general reader at once, so that a run of digits costs at most four words here.
+constexpr std::size_t plain_text_max =
+    1 + plain_mantissa_digits + 1 + 1 + 1 + plain_exponent_digits;
+
+// The text of a plain number (the number's first character to the end of the text), read a
+// word at a time: word_at(i) holds the eight characters from offset i, the first in the lowest
+// byte, with 0 bytes at and past the end. No read leaves the text. A text shorter than eight
+// characters is one word, loaded once; a longer one is read by eight-character loads that end
+// at the text's end at the latest. The reader is made for each of the two, so that neither
+// asks which one it has at every word.
+class ShortPlainText {
+  public:
+    // Precondition: 1 <= size <= 7.
+    ShortPlainText(const char* begin, std::size_t size) noexcept
+        : size_(size), word_(load_characters(begin, size)) {}
+
+    std::size_t size() const noexcept { return size_; }
+    // Precondition: offset <= size() (so the shift stays below 64).
+    std::uint64_t word_at(std::size_t offset) const noexcept { return word_ >> (8 * offset); }
+
+  private:
+    std::size_t size_;
+    std::uint64_t word_;
+};
+
+class LongPlainText {
+  public:
+    // Precondition: size >= 8.
+    LongPlainText(const char* begin, std::size_t size) noexcept : begin_(begin), size_(size) {}
+
+    std::size_t size() const noexcept { return size_; }
+    // Precondition: offset <= size(). The load starts at most 8 characters before `offset`, and
+    // the characters before offset are shifted out (in two halves: the shift is 64 at the end).
+    std::uint64_t word_at(std::size_t offset) const noexcept {
+        const std::size_t start = std::min(offset, size_ - 8);
+        const auto half_shift = static_cast<unsigned>(4 * (offset - start));
+        return (load_characters(begin_ + start, 8) >> half_shift) >> half_shift;
+    }
+
+  private:
+    const char* begin_;
+    std::size_t size_;
+};
+
+// The run of digits at `offset`, appended to `value` and counted in `count`, eight at a time;
+// returns the character after it (0 at the end). Beyond 19 digits the value wraps around; the
+// caller then rejects the text.
+template <typename Text>
+inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64_t& value,
+                              int& count) noexcept {
+    for (;;) {
+        const std::uint64_t word = text.word_at(offset);
+        const int digits = leading_digit_count(word);
+        value = value * powers_of_ten[static_cast<std::size_t>(digits)] +
+                leading_digits_value(word, digits);
+        count += digits;
+        offset += static_cast<std::size_t>(digits);
+        if (digits < 8) {
+            return static_cast<char>(word >> (8 * digits));
+        }
+    }
+}
+
+template <typename Text>
+inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept {
+    // The sign without a branch: whether there is one changes from one number to the next.
+    char c = static_cast<char>(text.word_at(0));
+    number.negative = c == '-';
+    std::size_t offset = static_cast<std::size_t>(number.negative | (c == '+'));
+    std::uint64_t value = 0;
+    int count = 0;
+    c = read_plain_digits(text, offset, value, count);
+    const int before_point = count;
+    if (c == '.') {
+        ++offset;
+        c = read_plain_digits(text, offset, value, count);
+    }
+    int exponent = 0;
+    c = upper_case(c);
+    if (c == 'E' || c == 'D') {
+        ++offset;
+        std::uint64_t word = text.word_at(offset);
+        c = static_cast<char>(word);
+        const bool negative = c == '-';
+        if (negative || c == '+') {
+            ++offset;
+            word >>= 8;
+        }
+        // A letter needs its digits here, and none may need the general reader's saturation.
+        const int digits = leading_digit_count(word);
+        if (digits == 0 || digits > plain_exponent_digits) {
+            return false;
+        }
+        exponent = static_cast<int>(leading_digits_value(word, digits));
+        exponent = negative ? -exponent : exponent;
+        offset += static_cast<std::size_t>(digits);
+    }
+    // One test for all of them, written with & rather than &&: it almost never fails.
+    const bool whole_text = offset == text.size();
+    const bool digits_fit =
+        (count > 0) & (count <= plain_mantissa_digits) & (value < plain_leading_digits_limit);
+    if (!(whole_text & digits_fit)) {
+        return false;
+    }
+    number.leading_digits = value;
+    // X + B − Z − t with B = L − F and Z = L − t.
+    number.power = exponent - (count - before_point);
+    return true;
+}
+
+// A plain number from `begin` to `end` read into `number`; false for any other text.
+inline bool read_plain_decimal(const char* begin, const char* end, DecimalValue& number) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size == 0 || size > plain_text_max) {
+        return false;
+    }
+    return size < 8 ? read_plain_decimal(ShortPlainText(begin, size), number)
+                    : read_plain_decimal(LongPlainText(begin, size), number);
+}
+
+// The decimal form from `begin` (after the leading white space) to `end`: a plain number by
+// its own reader, anything else by the general one.
+double read_decimal(const char* begin, const char* end) {
+    DecimalValue number;
+    if (!read_plain_decimal(begin, end, number)) {
+        number = read_decimal_form(Cursor(begin, end));
+    }
     return decimal_value(number);
 }
 
@@ -501,7 +720,7 @@ double parse_number(std::string_view text) {
         ++position;
     }
     if (position == end || *position != '&') {
-        return read_decimal_form(Cursor(position, end));
+        return read_decimal(position, end);
     }
     // "&H" selects base 16 and "&O" base 8; a bare "&" is octal too, and the character after
     // it (if any) already belongs to the number.

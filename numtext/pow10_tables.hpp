@@ -1,5 +1,6 @@
 // The power-of-ten tables behind scale_pow10 (internal to the numeric text subsystem; exposed
-// here for scale_pow10 and for the test that checks every entry).
+// here for scale_pow10, for its inline form that the parser uses, and for the test that checks
+// every entry).
 //
 // Each table holds 19 Extended values in three groups: entry (g, d) stands for the power
 // d × 8^g, with d = 1 to 7 in groups 0 and 1 (10^1 ... 10^7, 10^8 ... 10^56) and d = 1 to 5 in
@@ -33,5 +34,28 @@ constexpr int pow10_power(int group, int digit) noexcept {
 
 extern const Pow10Table pow10_up;
 extern const Pow10Table pow10_down;
+
+// The tables by group and digit, for the multiplications of scale_pow10: steps[g][d] is entry
+// (g, d), and 1 (exact: x × 1 = x) for the digit 0 and for the digits a group does not hold.
+using Pow10Steps = std::array<std::array<Extended, 8>, pow10_group_count>;
+
+// pow10_steps[0] holds the powers 10^(d × 8^g), pow10_steps[1] the powers 10^−(d × 8^g).
+extern const std::array<Pow10Steps, 2> pow10_steps;
+
+// scale_pow10 itself, inline, for the parser: there the compiler sees the call's surroundings,
+// and a call would cost a good part of the two multiplications most numbers need.
+inline Extended scale_pow10_inline(Extended x, int k) noexcept {
+    // The table by index rather than by a branch, whose direction would depend on the data.
+    const Pow10Steps& steps = pow10_steps[static_cast<std::size_t>(k < 0)];
+    const auto m = static_cast<unsigned>(k >= 0 ? k : -k);
+    // The octal digits of m, least significant first; |k| <= 383 = octal 577 has three, and
+    // the third is 0 for every |k| below 64, which is where most numbers lie.
+    x = x * steps[0][m % 8];
+    x = x * steps[1][(m / 8) % 8];
+    if (m >= 64) {
+        x = x * steps[2][m / 64];
+    }
+    return x;
+}
 
 }  // namespace numtext

@@ -199,15 +199,13 @@ constinit const Pow10Table pow10_up = make_pow10_up(std::make_index_sequence<pow
 constinit const Pow10Table pow10_down =
     make_pow10_down(std::make_index_sequence<pow10_entry_count>{});
 
-namespace {
-
 // The tables again, by group and digit, with 1 for the digit 0: steps[g][d] is entry (g, d) for
 // d = 1 to 7 (or 5), and 1 elsewhere. A multiplication by 1 (significand 2^63, exponent 0) is
 // exact: the product is x's significand times 2^63, which needs no rounding, so x × 1 = x and
 // a step through a zero digit changes nothing. scale_pow10 can therefore multiply once per
 // group without asking whether the digit is 0, which costs less than a branch whose direction
 // changes from one number to the next.
-using Pow10Steps = std::array<std::array<Extended, 8>, pow10_group_count>;
+namespace {
 
 constexpr Extended one = Extended::from_parts(false, 0, std::uint64_t{1} << 63);
 
@@ -224,22 +222,14 @@ constexpr Pow10Steps make_steps(std::index_sequence<index...>) {
     return steps;
 }
 
-constexpr Pow10Steps steps_up = make_steps<true>(std::make_index_sequence<pow10_entry_count>{});
-constexpr Pow10Steps steps_down = make_steps<false>(std::make_index_sequence<pow10_entry_count>{});
-
 }  // namespace
 
+constinit const std::array<Pow10Steps, 2> pow10_steps = {
+    make_steps<true>(std::make_index_sequence<pow10_entry_count>{}),
+    make_steps<false>(std::make_index_sequence<pow10_entry_count>{})};
+
 Extended scale_pow10(Extended x, int k) noexcept {
-    const Pow10Steps& steps = k >= 0 ? steps_up : steps_down;
-    const auto m = static_cast<unsigned>(k >= 0 ? k : -k);
-    // The octal digits of m, least significant first; |k| <= 383 = octal 577 has three, and
-    // the third is 0 for every |k| below 64, which is where most numbers lie.
-    x = x * steps[0][m % 8];
-    x = x * steps[1][(m / 8) % 8];
-    if (m >= 64) {
-        x = x * steps[2][m / 64];
-    }
-    return x;
+    return scale_pow10_inline(x, k);
 }
 
 }  // namespace numtext

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numtext/numtext.hpp"
 #include "runtime/error.hpp"
@@ -296,34 +297,50 @@ TEST(ParseNumberDecimal, MatchesX87ReferenceOnGeneratedTexts) {
 #endif
 }
 
-// parse_number returns an integer written without point or exponent, of up to 15 significant
-// digits, without scaling it; the value must be that of the scaling rule: N = the digits padded
-// to 18, times 10^(digits − 18) through scale_pow10, rounded to a double. Every integer up to
-// 10^5, and random ones of 1 to 18 digits (on both sides of the shortcut's limit) with leading
-// zeros, signs and a type mark.
-TEST(ParseNumberDecimal, SmallIntegersGiveTheValueOfTheScaling) {
-    auto scaling_rule = [](std::uint64_t value, int digits, bool negative) {
+// parse_number returns a number whose value V × 10^k (V its significant digits) is an integer
+// below 2^53 without scaling it; the value must be that of the scaling rule: N = the digits
+// padded to 18, times 10^(digits − 18 + k) through scale_pow10, rounded to a double. Every
+// integer up to 10^5; random ones of 1 to 18 digits with leading zeros, signs and a type mark;
+// the same digits with a point and an exponent that make k from −2 to 17; and values right
+// around 2^53 for every k.
+TEST(ParseNumberDecimal, ExactIntegersGiveTheValueOfTheScaling) {
+    auto scaling_rule = [](std::uint64_t value, int digits, int k, bool negative) {
         std::uint64_t n = value;
         for (int d = digits; d < 18; ++d) {
             n *= 10;
         }
         const numtext::Extended x = numtext::scale_pow10(
-            numtext::Extended::from_integer(static_cast<std::int64_t>(n)), digits - 18);
+            numtext::Extended::from_integer(static_cast<std::int64_t>(n)), digits - 18 + k);
         const double magnitude = x.to_double();
         return std::bit_cast<std::uint64_t>(negative ? -magnitude : magnitude);
     };
-    auto check = [&](std::uint64_t value, int digits, const std::string& text, bool negative) {
-        ASSERT_EQ(outcome_of(text), (Outcome{scaling_rule(value, digits, negative), 0})) << text;
+    auto check = [&](std::uint64_t value, int digits, int k, const std::string& text,
+                     bool negative) {
+        ASSERT_EQ(outcome_of(text), (Outcome{scaling_rule(value, digits, k, negative), 0})) << text;
     };
     for (std::uint64_t value = 1; value <= 100'000; ++value) {
         const std::string digits = std::to_string(value);
-        check(value, static_cast<int>(digits.size()), digits, false);
-        check(value, static_cast<int>(digits.size()), "-" + digits, true);
+        check(value, static_cast<int>(digits.size()), 0, digits, false);
+        check(value, static_cast<int>(digits.size()), 0, "-" + digits, true);
     }
     std::mt19937_64 random(fixed_seed);
-    const std::size_t cases = case_count(100'000, 10'000'000);
     static constexpr const char* signs[] = {"", "+", "-"};
     static constexpr const char* marks[] = {"", "#", "!", " ", "X"};
+    // The digits of `value` with a point after `point` of them (none past the end) and an
+    // exponent making the value value × 10^k, then a random mark.
+    auto written = [&](std::uint64_t value, std::size_t point, int k, std::size_t sign) {
+        std::string digits = std::to_string(value);
+        const auto after_point = static_cast<int>(digits.size() - std::min(point, digits.size()));
+        if (point < digits.size()) {
+            digits.insert(point, 1, '.');
+        }
+        std::string text = signs[sign] + std::string(random() % 4, '0') + digits;
+        if (after_point != 0 || k != 0 || random() % 2 == 0) {
+            text += (random() % 2 == 0 ? "E" : "d") + std::to_string(k + after_point);
+        }
+        return text + marks[random() % 5];
+    };
+    const std::size_t cases = case_count(100'000, 10'000'000);
     for (std::size_t i = 0; i < cases; ++i) {
         const int digits = 1 + static_cast<int>(random() % 18);
         std::string text(1, static_cast<char>('1' + random() % 9));
@@ -332,8 +349,82 @@ TEST(ParseNumberDecimal, SmallIntegersGiveTheValueOfTheScaling) {
         }
         const std::uint64_t value = std::stoull(text);
         const std::size_t sign = random() % 3;
-        text = signs[sign] + std::string(random() % 4, '0') + text + marks[random() % 5];
-        check(value, digits, text, sign == 2);
+        if (i % 2 == 0) {
+            text = signs[sign] + std::string(random() % 4, '0') + text + marks[random() % 5];
+            check(value, digits, 0, text, sign == 2);
+        } else {
+            const int k = static_cast<int>(random() % 20) - 2;
+            const std::size_t point = random() % (static_cast<std::size_t>(digits) + 2);
+            check(value, digits, k, written(value, point, k, sign), sign == 2);
+        }
+    }
+    // ⌈2^53 / 10^k⌉ is the first value whose k-th power of ten is 2^53 or more.
+    constexpr std::uint64_t two_to_53 = std::uint64_t{1} << 53;
+    std::uint64_t power = 1;
+    for (int k = 0; k <= 16; ++k, power *= 10) {
+        const std::uint64_t bound = (two_to_53 + power - 1) / power;
+        for (std::uint64_t value = bound > 3 ? bound - 3 : 1; value <= bound + 3; ++value) {
+            const auto digits = static_cast<int>(std::to_string(value).size());
+            const std::size_t point = random() % (static_cast<std::size_t>(digits) + 2);
+            const std::size_t sign = random() % 3;
+            check(value, digits, k, written(value, point, k, sign), sign == 2);
+        }
+    }
+}
+
+// A plain number (sign, digits with at most one point, an exponent letter with sign and digits,
+// nothing after it) is read by a reader of its own; the same text with "#" or a blank after it
+// is not plain and goes through the general reader, and both marks change nothing. The two
+// must agree on every such text: every text of up to four characters over the plain alphabet,
+// and random ones on both sides of each limit of the plain reader (18 significant and 19
+// mantissa digits, four exponent digits, texts of 7 and 8 characters) with values from
+// overflow to zero.
+TEST(ParseNumberDecimal, PlainNumbersReadAsTheGeneralReaderReadsThem) {
+    auto check = [](const std::string& text, const char* suffix) {
+        ASSERT_EQ(outcome_of(text), outcome_of(text + suffix)) << "text \"" << text << "\"";
+    };
+    const std::string_view alphabet = "0123456789.+-EeDd";
+    std::vector<std::string> texts = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& text : texts) {
+            for (const char c : alphabet) {
+                longer.push_back(text + c);
+                check(longer.back(), length % 2 == 0 ? "#" : " ");
+            }
+        }
+        texts = std::move(longer);
+    }
+    std::mt19937_64 random(fixed_seed);
+    auto digits = [&random](std::size_t count, bool leading_nonzero) {
+        std::string run;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto low = i == 0 && leading_nonzero ? 1u : 0u;
+            run += static_cast<char>('0' + low + random() % (10 - low));
+        }
+        return run;
+    };
+    static constexpr const char* signs[] = {"", "", "-", "+"};
+    static constexpr char letters[] = {'E', 'e', 'D', 'd'};
+    const std::size_t cases = case_count(100'000, 10'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        // Leading zeros, then 0 to 21 significant digits, split by the point anywhere.
+        std::string mantissa =
+            std::string(random() % 4 == 0 ? random() % 6 : 0, '0') + digits(random() % 22, true);
+        if (random() % 3 != 0) {
+            mantissa.insert(random() % (mantissa.size() + 1), 1, '.');
+        }
+        std::string text = signs[random() % 4] + mantissa;
+        if (random() % 3 != 0) {
+            text += letters[random() % 4];
+            text += signs[random() % 4];
+            // 0 to 6 digits, sometimes with leading zeros; up to 400 reaches both ends of the
+            // range of a double.
+            const std::size_t exponent_digits = random() % 8 == 0 ? random() % 7 : 0;
+            text += exponent_digits > 0 ? digits(exponent_digits, false)
+                                        : std::to_string(random() % 401);
+        }
+        check(text, i % 2 == 0 ? "#" : " ");
     }
 }
 
