@@ -8,6 +8,7 @@
 #include "numtext/decimal_exponent.hpp"
 #include "numtext/format_decimal_scaled.hpp"
 #include "numtext/numtext.hpp"
+#include "numtext/powers_of_ten.hpp"
 #include "numtext/wide_multiply.hpp"
 
 namespace numtext {
@@ -177,16 +178,6 @@ std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
 
 constexpr std::uint64_t ten_to_the_16_bits = 0x4341'C379'37E0'8000u;
 static_assert(std::bit_cast<std::uint64_t>(1e16) == ten_to_the_16_bits);
-
-constexpr std::array<std::uint64_t, significant_digits + 1> powers_of_ten = [] {
-    std::array<std::uint64_t, significant_digits + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
 
 // Whether the magnitude (finite, not zero) is an integer below 10^16, and if so its value.
 // Below 10^16 < 2^54 the value is significand × 2^(e − 1075) with a 53-bit significand, so it

@@ -8,6 +8,7 @@
 
 #include "numtext/numtext.hpp"
 #include "numtext/pow10_tables.hpp"
+#include "numtext/powers_of_ten.hpp"
 #include "runtime/error.hpp"
 
 namespace numtext {
@@ -32,16 +33,6 @@ constexpr int decimal_exponent_max = 314;
 // 2^1024 − 2^970: the midpoint between the largest finite double and 2^1024, the smallest
 // magnitude that rounds to infinity as a double.
 constexpr Extended overflow_bound = Extended::from_parts(false, 1023, 0xFFFF'FFFF'FFFF'FC00u);
-
-constexpr std::array<std::uint64_t, significant_digits_taken + 1> powers_of_ten = [] {
-    std::array<std::uint64_t, significant_digits_taken + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
 
 constexpr char upper_case(char c) noexcept {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
