@@ -39,32 +39,6 @@ constexpr std::uint16_t first_help_statement = 9;
 constexpr std::uint16_t first_handler_statement = 21;
 constexpr std::uint16_t zero_test_statement = 36;
 
-const std::vector<std::string> banner_lines = {
-    "",
-    "TALVOR Version 1.00  July 1, 1994",
-    "Decimal / Hexadecimal Base Converter",
-    "Free software from the TALVOR project",
-};
-const std::vector<std::string> help_lines = {
-    "  Syntax:  TALVOR n",
-    "",
-    "    where 'n' is the number to convert",
-    "",
-    "    To convert a decimal figure to hexadecimal, n can",
-    "    be any integer between 2,147,483,647 and -2,147,483,648",
-    "",
-    "    To convert a hexadecimal figure to decimal, either use",
-    "    the '&H' prefix before 'n'  (ex. &HFF) or use the 'h' suffix",
-    "    after 'n' (ex. FFh)",
-    "",
-};
-const std::vector<std::string> handler_lines = {
-    "",
-    "The value you entered was not valid...",
-    "Please re-enter the value...",
-    "",
-};
-
 // The write failures of the platform: errno, the run-time error it gives (0: the byte is lost
 // silently and output goes on), and that error's text.
 struct FailureClass {
@@ -168,7 +142,7 @@ class ModelRun {
                 print_lines(first_help_statement, help_lines);
                 return Label::done;
             case Label::handler:
-                print_lines(first_handler_statement, handler_lines);
+                print_lines(first_handler_statement, warning_lines);
                 // resume_at: handling ends and the help screen follows.
                 in_handler_ = false;
                 return Label::help_screen;

@@ -3,26 +3,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace talvor_test {
 
-inline std::string stream_lines(std::initializer_list<const char*> lines) {
-    std::string out;
-    for (const char* line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
-
-inline const std::string banner = stream_lines({
+// The fixed lines, each without its line end.
+inline const std::vector<std::string> banner_lines = {
     "",
     "TALVOR Version 1.00  July 1, 1994",
     "Decimal / Hexadecimal Base Converter",
     "Free software from the TALVOR project",
-});
+};
 
-inline const std::string help = stream_lines({
+inline const std::vector<std::string> help_lines = {
     "  Syntax:  TALVOR n",
     "",
     "    where 'n' is the number to convert",
@@ -34,14 +27,28 @@ inline const std::string help = stream_lines({
     "    the '&H' prefix before 'n'  (ex. &HFF) or use the 'h' suffix",
     "    after 'n' (ex. FFh)",
     "",
-});
+};
 
-inline const std::string warning = stream_lines({
+inline const std::vector<std::string> warning_lines = {
     "",
     "The value you entered was not valid...",
     "Please re-enter the value...",
     "",
-});
+};
+
+// Lines as they arrive in stream mode: each followed by CR LF.
+inline std::string stream_lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+inline const std::string banner = stream_lines(banner_lines);
+inline const std::string help = stream_lines(help_lines);
+inline const std::string warning = stream_lines(warning_lines);
 
 // The report of an untrapped error raised at statement `address` of the converter module.
 inline std::string untrapped_report(const std::string& message, const std::string& address) {
