@@ -221,11 +221,7 @@ std::size_t write_small_integer(std::uint64_t value, char* out) noexcept {
     char digits[significant_digits];
     write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), digits);
     write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), digits + 8);
-    // floor(log10 value) from the bit length (1233 / 4096 stands for log10 2, from below),
-    // corrected by one comparison.
-    const int estimate = (std::bit_width(value) * 1233) >> 12;
-    const int count =
-        estimate + (value >= powers_of_ten[static_cast<std::size_t>(estimate)] ? 1 : 0);
+    const int count = decimal_digit_count(value);
     std::copy_n(digits + significant_digits - count, count, out);
     return static_cast<std::size_t>(count);
 }

@@ -371,19 +371,6 @@ DecimalValue value_of(const DecimalNumber& number) noexcept {
             number.exponent + number.digits_before_point - number.leading_zeros - taken};
 }
 
-// The number of decimal digits of `value` (0 for 0). Precondition: value < 10^18.
-//
-// With b the bit length of value, value lies in [2^(b − 1), 2^b), whose digit counts are d or
-// d + 1 with d = ⌊b × log10 2⌋; comparing value with 10^d decides. b × 1233 / 4096 gives that
-// d: 1233 / 4096 falls short of log10 2 by less than 4.7 × 10^−6, so b × 1233 / 4096 falls
-// short of b × log10 2 by less than 3 × 10^−4 for b <= 64, while no b × log10 2 with
-// 1 <= b <= 64 lies closer than 0.0102 above an integer (the closest is b = 10). With
-// value < 10^18, b <= 60 and d <= 18.
-inline int decimal_digit_count(std::uint64_t value) noexcept {
-    const auto d = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
-    return static_cast<int>(d) + static_cast<int>(value >= powers_of_ten[d]);
-}
-
 // Integers below 2^53 are exact doubles.
 constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
 

@@ -1,4 +1,4 @@
-// The power tables and scale_pow10.
+// The power tables, scale_pow10 and the digit count of a 64-bit integer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,9 +6,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "numtext/numtext.hpp"
 #include "numtext/pow10_tables.hpp"
+#include "numtext/powers_of_ten.hpp"
 #include "test_support.hpp"
 #include "tests/numtext/big_integer.hpp"
 
@@ -148,6 +150,27 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
             << describe(x) << " times 10^" << k << " gave " << describe(scaled);
     }
 #endif
+}
+
+// The digit count at both sides of every power of ten and of two, where an estimate from the bit
+// length would first go wrong, up to the largest 64-bit value.
+TEST(PowersOfTen, DigitCountAtEveryPowerOfTenAndOfTwo) {
+    EXPECT_EQ(numtext::decimal_digit_count(0), 0);
+    std::vector<std::uint64_t> values = {UINT64_MAX};
+    for (const std::uint64_t power : numtext::powers_of_ten) {
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
+    for (int b = 0; b < 64; ++b) {
+        const std::uint64_t power = std::uint64_t{1} << b;
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
+    for (const std::uint64_t value : values) {
+        if (value != 0) {
+            EXPECT_EQ(numtext::decimal_digit_count(value),
+                      static_cast<int>(std::to_string(value).size()))
+                << value;
+        }
+    }
 }
 
 }  // namespace
