@@ -85,6 +85,12 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
     write_two_digits(low % 100, out + 6);
 }
 
+// `value` below 10^16 as sixteen digits, with leading zeros.
+void write_sixteen_digits(std::uint64_t value, char* out) noexcept {
+    write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), out);
+    write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), out + 8);
+}
+
 // Eight characters as one word, the first in the lowest byte, whatever the byte order.
 std::uint64_t load_eight(const char* p) noexcept {
     std::uint64_t word;
@@ -219,8 +225,7 @@ bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& value) noe
 // V. A test compares the two paths on many integers of every length.
 std::size_t write_small_integer(std::uint64_t value, char* out) noexcept {
     char digits[significant_digits];
-    write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), digits);
-    write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), digits + 8);
+    write_sixteen_digits(value, digits);
     const int count = decimal_digit_count(value);
     std::copy_n(digits + significant_digits - count, count, out);
     return static_cast<std::size_t>(count);
@@ -247,8 +252,7 @@ std::size_t format_decimal_scaled(double value, char* buffer) noexcept {
 
     const std::uint64_t all_digits = sixteen_digits(y);
     char digits[significant_digits];
-    write_eight_digits(static_cast<std::uint32_t>(all_digits / 100'000'000), digits);
-    write_eight_digits(static_cast<std::uint32_t>(all_digits % 100'000'000), digits + 8);
+    write_sixteen_digits(all_digits, digits);
     const char* end =
         write_layout(digits, digits_without_trailing_zeros(digits), exponent, buffer + 1);
     return static_cast<std::size_t>(end - buffer);
