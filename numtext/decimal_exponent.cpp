@@ -12,17 +12,17 @@
 #include <bit>
 #include <cstdint>
 
+#include "numtext/binary64.hpp"
+
 namespace numtext {
 
 namespace {
 
-// Binary64 layout.
-constexpr int fraction_bits = 52;
-constexpr int exponent_bias = 1023;
-constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
-constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << fraction_bits;
-// The smallest subnormal is 2^−1074: a value's lowest bit never lies below it.
-constexpr int lowest_bit_exponent = -1074;
+using binary64::exponent_bias;
+using binary64::fraction_bits;
+using binary64::infinity_bits;
+using binary64::lowest_bit_exponent;
+using binary64::sign_bit;
 
 constexpr int lowest_threshold_power = -324;
 constexpr int highest_threshold_power = 309;

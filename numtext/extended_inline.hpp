@@ -5,24 +5,16 @@
 #include <bit>
 #include <cstdint>
 
+#include "numtext/binary64.hpp"
+
 namespace numtext {
 
 namespace extended_detail {
 
 inline constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
 
-// Binary64 layout.
-inline constexpr int double_fraction_bits = 52;
-inline constexpr int double_exponent_bias = 1023;
-inline constexpr int double_min_exponent = -1022;
-inline constexpr int double_max_exponent = 1023;
-inline constexpr std::uint64_t double_sign_bit = std::uint64_t{1} << 63;
-inline constexpr std::uint64_t double_fraction_mask =
-    (std::uint64_t{1} << double_fraction_bits) - 1;
-inline constexpr std::uint64_t double_infinity_bits = std::uint64_t{0x7FF} << double_fraction_bits;
-
 // A normal Extended significand has 64 bits and a double keeps 53 of them: 11 are dropped.
-inline constexpr int dropped_bits_normal = 64 - (double_fraction_bits + 1);
+inline constexpr int dropped_bits_normal = 64 - (binary64::fraction_bits + 1);
 
 // `significand` shifted right by `shift` (1 to 64 bits), rounded to nearest with ties to even.
 inline std::uint64_t shift_right_rounded(std::uint64_t significand, int shift) noexcept {
@@ -49,10 +41,10 @@ inline Extended Extended::from_integer(std::int64_t value) noexcept {
 
 inline Extended Extended::from_double(double value) noexcept {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = (bits & extended_detail::double_sign_bit) != 0;
+    const bool negative = (bits & binary64::sign_bit) != 0;
     const int biased_exponent =
-        static_cast<int>((bits >> extended_detail::double_fraction_bits) & 0x7FF);
-    const std::uint64_t fraction = bits & extended_detail::double_fraction_mask;
+        static_cast<int>((bits >> binary64::fraction_bits) & binary64::exponent_field_max);
+    const std::uint64_t fraction = bits & binary64::fraction_mask;
     if (biased_exponent == 0) {
         if (fraction == 0) {
             return from_parts(negative, 0, 0);
@@ -60,39 +52,35 @@ inline Extended Extended::from_double(double value) noexcept {
         // Subnormal: fraction × 2^−1074. Normalised, its leading bit moves to bit 63 and the
         // value is (fraction << shift) × 2^(−1074 − shift).
         const int shift = std::countl_zero(fraction);
-        return from_parts(negative, -1074 - shift + 63, fraction << shift);
+        return from_parts(negative, binary64::lowest_bit_exponent - shift + 63, fraction << shift);
     }
     const std::uint64_t significand =
         (extended_detail::leading_bit | (fraction << extended_detail::dropped_bits_normal));
-    return from_parts(negative, biased_exponent - extended_detail::double_exponent_bias,
-                      significand);
+    return from_parts(negative, biased_exponent - binary64::exponent_bias, significand);
 }
 
 inline double Extended::to_double() const noexcept {
-    const std::uint64_t sign = negative_ ? extended_detail::double_sign_bit : 0;
+    const std::uint64_t sign = negative_ ? binary64::sign_bit : 0;
     if (significand_ == 0) {
         return std::bit_cast<double>(sign);
     }
-    if (exponent_ > extended_detail::double_max_exponent) {
-        return std::bit_cast<double>(sign | extended_detail::double_infinity_bits);
+    if (exponent_ > binary64::max_exponent) {
+        return std::bit_cast<double>(sign | binary64::infinity_bits);
     }
-    if (exponent_ >= extended_detail::double_min_exponent) {
+    if (exponent_ >= binary64::min_exponent) {
         // The rounded significand still holds its leading bit (bit 52), which adds one to the
         // exponent field: the field is therefore written one lower. A carry out of rounding
         // (2^53) moves the value into the next binade, and out of the largest binade into the
         // infinity's bits, by the same addition.
         const std::uint64_t rounded = extended_detail::shift_right_rounded(
             significand_, extended_detail::dropped_bits_normal);
-        const auto field =
-            static_cast<std::uint64_t>(exponent_ + extended_detail::double_exponent_bias - 1);
-        return std::bit_cast<double>(sign |
-                                     ((field << extended_detail::double_fraction_bits) + rounded));
+        const auto field = static_cast<std::uint64_t>(exponent_ + binary64::exponent_bias - 1);
+        return std::bit_cast<double>(sign | ((field << binary64::fraction_bits) + rounded));
     }
     // Gradual underflow: the value in units of the smallest subnormal, 2^−1074, rounded. From
     // exponent −1076 down the value is below 2^(exponent + 1) <= 2^−1075, under half a unit, so
     // the result is zero. A carry out of the largest subnormal gives the smallest normal's bits.
-    const int shift =
-        extended_detail::dropped_bits_normal + (extended_detail::double_min_exponent - exponent_);
+    const int shift = extended_detail::dropped_bits_normal + (binary64::min_exponent - exponent_);
     if (shift > 64) {
         return std::bit_cast<double>(sign);
     }

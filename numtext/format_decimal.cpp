@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "numtext/binary64.hpp"
 #include "numtext/decimal_exponent.hpp"
 #include "numtext/format_decimal_scaled.hpp"
 #include "numtext/numtext.hpp"
@@ -15,11 +16,11 @@ namespace numtext {
 
 namespace {
 
-// Binary64 layout.
-constexpr int fraction_bits = 52;
-constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
-constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
-constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << fraction_bits;
+using binary64::fraction_bits;
+using binary64::fraction_mask;
+using binary64::implicit_bit;
+using binary64::infinity_bits;
+using binary64::sign_bit;
 
 // ---------------------------------------------------------------------------------------------
 // Scaling, correction and digits.
@@ -197,7 +198,7 @@ bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& value) noe
     if (biased_exponent < 1023) {
         return false;
     }
-    const std::uint64_t significand = (magnitude_bits & fraction_mask) | (fraction_mask + 1);
+    const std::uint64_t significand = (magnitude_bits & fraction_mask) | implicit_bit;
     const int shift = 1075 - biased_exponent;
     if (shift <= 0) {
         value = significand << -shift;

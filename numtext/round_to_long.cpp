@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "numtext/binary64.hpp"
 #include "numtext/numtext.hpp"
 #include "runtime/error.hpp"
 
@@ -8,11 +9,11 @@ namespace numtext {
 
 namespace {
 
-constexpr int fraction_bits = 52;
-constexpr int exponent_bias = 1023;
-constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
-constexpr std::uint64_t implicit_bit = std::uint64_t{1} << fraction_bits;
-constexpr int exponent_field_max = 0x7FF;
+using binary64::exponent_bias;
+using binary64::exponent_field_max;
+using binary64::fraction_bits;
+using binary64::fraction_mask;
+using binary64::implicit_bit;
 
 // Magnitudes of the Long range: 2^31 − 1 above zero, 2^31 below.
 constexpr std::uint64_t long_max_magnitude = 0x7FFFFFFF;
