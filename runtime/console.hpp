@@ -25,7 +25,6 @@ struct ConsoleState {
     std::uint8_t cursor_column = 1;
     // Stream-mode column count from 1. Like the other columns it counts modulo 256.
     std::uint8_t stream_column = 1;
-    std::uint8_t saved_break_state = 0;
 };
 
 const ConsoleState& console_state() noexcept;
