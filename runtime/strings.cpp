@@ -49,11 +49,7 @@ String command_tail() {
     while (end < area.bytes.size() && area.bytes[end] != '\r' && area.bytes[end] != '\0') {
         ++end;
     }
-    String tail = make_string(std::string_view(area.bytes.data() + start, end - start));
-    for (char& c : tail) {
-        c = upper_of(c);
-    }
-    return tail;
+    return to_upper(std::string_view(area.bytes.data() + start, end - start));
 }
 
 void assign_string(std::string_view source, String& target) {
