@@ -1,7 +1,6 @@
 #include "runtime/platform.hpp"
 
 #include <cerrno>
-#include <cfenv>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -211,7 +210,6 @@ void start_up_process() noexcept {
     std::set_terminate([] { ::_exit(0); });
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    std::fesetround(FE_TONEAREST);
 }
 
 void exit_process() noexcept {

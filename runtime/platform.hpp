@@ -3,7 +3,7 @@
 // - The tail area: the command text after the program name, rebuilt from the arguments.
 // - The standard handles behind a narrow seam (Device), so that a test can replace the system
 //   and make any write fail with any errno at any byte.
-// - Start-up and exit steps of the process (signals, floating-point environment).
+// - Start-up and exit steps of the process (the terminate handler, signals).
 #pragma once
 
 #include <array>
@@ -72,8 +72,9 @@ bool is_full_disk(int error) noexcept;
 // The run-time error number for any other write failure.
 std::uint16_t device_error_number(int error) noexcept;
 
-// Process start-up: a closed pipe or a file-size limit becomes a write failure instead of a
-// signal, and floating point rounds to nearest.
+// Process start-up: whatever goes wrong ends the run with status 0, and a closed pipe or a
+// file-size limit becomes a write failure instead of a signal. (The run frame sets the
+// floating-point environment itself, at start-up and after every error.)
 void start_up_process() noexcept;
 
 // Ends the process with exit status 0.
