@@ -18,7 +18,7 @@ namespace {
 
 TailArea current_tail{};
 
-// Appends up to `room` bytes of `text` to the area; returns how many it took.
+// Appends `text` at `at`, as much of it as the area holds; returns how many bytes it took.
 std::size_t append_kept(TailArea& area, std::size_t at, const char* text) noexcept {
     std::size_t n = 0;
     while (at + n < TailArea::capacity && text[n] != '\0') {
