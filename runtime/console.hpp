@@ -25,6 +25,9 @@ struct ConsoleState {
     std::uint8_t cursor_column = 1;
     // Stream-mode column count from 1. Like the other columns it counts modulo 256.
     std::uint8_t stream_column = 1;
+    // The system's break-checking setting found at start-up. Linux has no such setting: it stays
+    // 0, and console_shutdown has nothing to put back.
+    std::uint8_t saved_break_state = 0;
 };
 
 const ConsoleState& console_state() noexcept;
