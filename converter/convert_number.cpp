@@ -2,6 +2,8 @@
 //
 // The line is printed only once it is whole, so an Overflow or a Type mismatch raised on the
 // way prints nothing of it; the error trap then gives the warning and the help screen.
+#include <string_view>
+
 #include "converter/converter.hpp"
 #include "numtext/numtext.hpp"
 #include "runtime/console.hpp"
@@ -25,10 +27,6 @@ runtime::String without_last(const runtime::String& text, int count) {
     return left_part(text, static_cast<runtime::Count>(string_length(text) - count));
 }
 
-runtime::String as_string(const char* buffer, std::size_t length) {
-    return runtime::String(buffer, length);
-}
-
 // Statements 36 to 39: the zero test, then the result line with the hexadecimal digits.
 [[noreturn]] void convert_to_hexadecimal(ModuleVariables& v) {
     at_statement(36);
@@ -41,7 +39,7 @@ runtime::String as_string(const char* buffer, std::size_t length) {
     char digits[numtext::format_hex_max];
     const std::size_t n =
         numtext::format_hex(numtext::round_to_long(numtext::parse_number(v.number_text)), digits);
-    line = concat_strings(line, as_string(digits, n));
+    line = concat_strings(line, std::string_view(digits, n));
     line = concat_strings(line, "h (hexadecimal)");
     runtime::print_line(line);
     at_statement(39);
@@ -54,8 +52,8 @@ runtime::String as_string(const char* buffer, std::size_t length) {
     runtime::String line = concat_strings(v.number_text, " (hexadecimal) = ");
     char digits[numtext::format_decimal_max];
     const std::size_t n = numtext::format_decimal(numtext::parse_number(v.number_text), digits);
-    line =
-        concat_strings(line, runtime::trim_leading(runtime::trim_trailing(as_string(digits, n))));
+    line = concat_strings(
+        line, runtime::trim_leading(runtime::trim_trailing(std::string_view(digits, n))));
     line = concat_strings(line, " (decimal)");
     runtime::print_line(line);
     at_statement(42);
