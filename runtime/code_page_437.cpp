@@ -1,6 +1,7 @@
 #include "runtime/code_page_437.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace runtime {
 namespace {
@@ -59,13 +60,14 @@ constexpr char32_t character_of(std::uint8_t b) {
     return upper_glyphs[b - 128];
 }
 
-struct Utf8Glyph {
+// A glyph as it is sent: one to three bytes.
+struct Glyph {
     char bytes[3];
     std::uint8_t size;
 };
 
 // Every character of the table lies below U+10000, so three bytes are always enough.
-constexpr Utf8Glyph encode_utf8(char32_t c) {
+constexpr Glyph encode_utf8(char32_t c) {
     const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
     if (c < 0x80) {
         return {{byte(c), 0, 0}, 1};
@@ -76,13 +78,78 @@ constexpr Utf8Glyph encode_utf8(char32_t c) {
     return {{byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
 }
 
-constexpr std::array<Utf8Glyph, 256> utf8_glyphs = [] {
-    std::array<Utf8Glyph, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        table[b] = encode_utf8(character_of(static_cast<std::uint8_t>(b)));
+constexpr Glyph unavailable = {{'?', 0, 0}, 1};
+
+// The signs of Latin-1 that Latin-9 replaces by other letters (the euro sign, Š, š, Ž, ž, Œ, œ
+// and Ÿ, none of which code page 437 has).
+constexpr bool replaced_in_latin9(char32_t c) {
+    switch (c) {
+        case 0x00A4:  // ¤
+        case 0x00A6:  // ¦
+        case 0x00A8:  // ¨
+        case 0x00B4:  // ´
+        case 0x00B8:  // ¸
+        case 0x00BC:  // ¼
+        case 0x00BD:  // ½
+        case 0x00BE:  // ¾
+            return true;
+        default:
+            return false;
     }
-    return table;
+}
+
+// In an 8-bit set the printable ASCII characters are themselves, and the characters from
+// U+00A0 to U+00FF are the Latin-1 bytes of the same number. Code page 437's glyphs hold no
+// character from U+0080 to U+009F, so no C1 control can come out of this.
+constexpr Glyph encode_8bit(char32_t c, CharacterSet set) {
+    if (c >= 0x20 && c < 0x7F) {
+        return {{static_cast<char>(c), 0, 0}, 1};
+    }
+    const bool in_set = set != CharacterSet::ascii && c >= 0xA0 && c <= 0xFF &&
+                        !(set == CharacterSet::latin9 && replaced_in_latin9(c));
+    return in_set ? Glyph{{static_cast<char>(c), 0, 0}, 1} : unavailable;
+}
+
+constexpr Glyph encode(char32_t c, CharacterSet set) {
+    return set == CharacterSet::utf8 ? encode_utf8(c) : encode_8bit(c, set);
+}
+
+constexpr std::size_t set_count = 4;
+
+using GlyphTable = std::array<Glyph, 256>;
+
+constexpr std::array<GlyphTable, set_count> glyph_tables = [] {
+    std::array<GlyphTable, set_count> tables{};
+    for (std::size_t set = 0; set < set_count; ++set) {
+        for (unsigned b = 0; b < 256; ++b) {
+            tables[set][b] =
+                encode(character_of(static_cast<std::uint8_t>(b)), static_cast<CharacterSet>(set));
+        }
+    }
+    return tables;
 }();
+
+// The promise of glyph_bytes, checked over every table: no byte below 32 in any set, and in
+// the 8-bit sets exactly one byte a glyph, none of them 127 or a C1 control.
+constexpr bool tables_send_no_control_byte() {
+    for (std::size_t set = 0; set < set_count; ++set) {
+        for (const Glyph& glyph : glyph_tables[set]) {
+            for (std::size_t i = 0; i < glyph.size; ++i) {
+                const auto byte = static_cast<unsigned char>(glyph.bytes[i]);
+                if (byte < 0x20 || (set != 0 && (byte == 0x7F || (byte >= 0x80 && byte < 0xA0)))) {
+                    return false;
+                }
+            }
+            if (set != 0 && glyph.size != 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(tables_send_no_control_byte());
+static_assert(static_cast<std::size_t>(CharacterSet::utf8) == 0);
+static_assert(static_cast<std::size_t>(CharacterSet::ascii) == set_count - 1);
 
 constexpr bool all_below_u10000() {
     for (unsigned b = 0; b < 256; ++b) {
@@ -101,7 +168,11 @@ char32_t glyph_character(std::uint8_t b) noexcept {
 }
 
 std::string_view glyph_utf8(std::uint8_t b) noexcept {
-    const Utf8Glyph& glyph = utf8_glyphs[b];
+    return glyph_bytes(b, CharacterSet::utf8);
+}
+
+std::string_view glyph_bytes(std::uint8_t b, CharacterSet set) noexcept {
+    const Glyph& glyph = glyph_tables[static_cast<std::size_t>(set)][b];
     return {glyph.bytes, glyph.size};
 }
 

@@ -114,6 +114,7 @@ void probe_console() noexcept {
     if (!state.stdout_redirected) {
         state.screen_width =
             screen::screen_width_for(device.terminal_columns(platform::standard_output));
+        state.character_set = device.terminal_character_set(platform::standard_output);
     }
     screen::discard();
     pending.size = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/code_page_437.hpp"
 #include "runtime/strings.hpp"
 
 namespace runtime {
@@ -21,6 +22,8 @@ struct ConsoleState {
     // Columns of the screen: the terminal's width, 1 to 254 (80 in stream mode); also the line
     // width of fits_on_line.
     std::uint8_t screen_width = 80;
+    // The character set in which the terminal takes the glyphs (screen mode).
+    CharacterSet character_set = CharacterSet::utf8;
     // Screen-mode cursor column from 1; screen_width + 1 means the row is full.
     std::uint8_t cursor_column = 1;
     // Stream-mode column count from 1. Like the other columns it counts modulo 256.

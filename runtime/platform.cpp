@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "runtime/error.hpp"
+#include "runtime/locale_character_set.hpp"
 
 namespace runtime::platform {
 namespace {
@@ -53,6 +55,15 @@ class SystemDevice final : public Device {
             return 0;
         }
         return ws.ws_col;
+    }
+
+    // The locale's codeset, or the terminal's IUTF8 flag where the locale names none.
+    CharacterSet terminal_character_set(int fd) noexcept override {
+        termios settings{};
+        const bool takes_utf8 = ::tcgetattr(fd, &settings) == 0 && (settings.c_iflag & IUTF8) != 0;
+        const LocaleVariables variables{std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                        std::getenv("LANG")};
+        return runtime::terminal_character_set(variables, takes_utf8);
     }
 
     void wait_for_key() noexcept override;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/code_page_437.hpp"
+
 namespace runtime::platform {
 
 // The text after the program name, at most 126 bytes, followed by a CR: 127 bytes in all.
@@ -44,6 +46,8 @@ class Device {
     virtual bool is_terminal(int fd) noexcept = 0;
     // The terminal's width in columns, 0 when it cannot be read.
     virtual int terminal_columns(int fd) noexcept = 0;
+    // The character set in which the terminal on `fd` takes the glyphs.
+    virtual CharacterSet terminal_character_set(int fd) noexcept = 0;
     // The key prompt's wait: discards typed-ahead input, reads one key without echo, with
     // canonical input and signal keys off (Ctrl-C is a key), drops whatever came with it, and
     // restores the terminal settings, also when SIGTERM, SIGHUP, SIGINT or SIGQUIT ends it.

@@ -30,7 +30,7 @@ constexpr std::string_view erase_display = "\x1b[2J";
 constexpr std::string_view row_up = "\x1b[A";
 constexpr std::string_view row_down = "\x1b[B";
 
-// What has been drawn and not yet sent. A glyph is at most 3 bytes of UTF-8, so a full row of
+// What has been drawn and not yet sent. A glyph is at most 3 bytes (of UTF-8), so a full row of
 // the widest screen with a line end before and after it fits: such a line is one write.
 class Drawing {
   public:
@@ -80,7 +80,7 @@ void show_glyph(ConsoleState& state, std::uint8_t b) noexcept {
     if (state.cursor_column > state.screen_width) {
         move_to_new_row(state);
     }
-    drawing.append(glyph_utf8(b));
+    drawing.append(glyph_bytes(b, state.character_set));
     ++state.cursor_column;
 }
 

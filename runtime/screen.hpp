@@ -4,7 +4,10 @@
 // The terminal's visible rows are the text window. The layer keeps its own cursor column and
 // does its own wrapping, so the column count is exact whatever the terminal's own wrapping
 // does. Every byte of the text takes one cell: a glyph is sent as its code page 437 character
-// in UTF-8, and no byte of the text ever reaches the terminal raw unless it is printable ASCII.
+// in the terminal's character set (UTF-8, Latin-1 or Latin-9, or ASCII), or as "?" where that
+// set lacks it, and no byte of the text ever reaches the terminal raw unless it is printable
+// ASCII. An 8-bit terminal is never sent a byte from 0x80 to 0x9F, which it would obey as a C1
+// control.
 // The only control bytes the terminal receives are the layer's own: CR LF for a new row, BEL
 // for the bell, and the CSI sequences for home, clear and the cursor moves. So a text from
 // outside cannot change the terminal's title, colours, modes or clipboard.

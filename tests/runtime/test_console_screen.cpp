@@ -194,6 +194,89 @@ TEST_F(ScreenConsole, GlyphsAreCodePage437InUtf8) {
               " !~\r\n");
 }
 
+// An 8-bit or ASCII terminal gets one byte a glyph: the glyph's own byte where its set has it,
+// "?" where it does not. The rows and columns are those of a UTF-8 terminal: on a screen ten
+// columns wide the fourteen glyphs take ten cells on one row and four on the next.
+TEST_F(ScreenConsole, GlyphsInAnEightBitOrAsciiTerminalAreItsBytesOrAQuestionMark) {
+    const std::string text("\x01\x1b\x7f\x82\x81\x9c\xab\xac\xe1\xe9\xf1\xf8\xff\xb0", 14);
+    const struct {
+        CharacterSet set;
+        std::string first_row;
+        std::string second_row;
+    } cases[] = {
+        {CharacterSet::utf8, "☺←⌂éü£½¼ßΘ", "±°\u00a0░"},
+        {CharacterSet::latin1, "???\xe9\xfc\xa3\xbd\xbc\xdf?", "\xb1\xb0\xa0?"},
+        {CharacterSet::latin9, "???\xe9\xfc\xa3??\xdf?", "\xb1\xb0\xa0?"},
+        {CharacterSet::ascii, "??????????", "????"},
+    };
+    for (const auto& c : cases) {
+        device_.character_set = c.set;
+        start(10);
+        EXPECT_EQ(console_state().character_set, c.set);
+        print_line(text);
+        EXPECT_EQ(device_.output, c.first_row + "\r\n" + c.second_row + "\r\n")
+            << static_cast<int>(c.set);
+        EXPECT_EQ(column(), 1);
+    }
+}
+
+// Every byte of the text, in every 8-bit and ASCII terminal, reaches it as one byte that is
+// printable: never a C0 control, DEL or a C1 control that the terminal would obey.
+TEST_F(ScreenConsole, EightBitTerminalsAreSentNoControlByteOfTheText) {
+    for (const CharacterSet set :
+         {CharacterSet::latin1, CharacterSet::latin9, CharacterSet::ascii}) {
+        device_.character_set = set;
+        for (int b = 0; b < 256; ++b) {
+            start(80);
+            draw(std::string(1, static_cast<char>(b)));
+            const std::string context =
+                std::to_string(static_cast<int>(set)) + " byte " + std::to_string(b);
+            if ((b >= 7 && b <= 13) || (b >= 28 && b <= 31)) {
+                continue;  // the bytes that act: the layer's own sequences, checked elsewhere
+            }
+            ASSERT_EQ(device_.output.size(), 1u) << context;
+            const auto sent = static_cast<unsigned char>(device_.output[0]);
+            EXPECT_TRUE((sent >= 0x20 && sent < 0x7F) || sent >= 0xA0) << context;
+            EXPECT_EQ(column(), 2) << context;
+        }
+    }
+}
+
+// The C library's Latin-1 and Latin-9 tables are the reference for the 8-bit forms: a glyph
+// that the set holds is sent as the set's byte for it, every other glyph as "?".
+TEST(CodePage437, EightBitFormsMatchTheCLibrarysLatin1AndLatin9) {
+    const struct {
+        CharacterSet set;
+        const char* name;
+    } sets[] = {{CharacterSet::latin1, "ISO-8859-1"}, {CharacterSet::latin9, "ISO-8859-15"}};
+    for (const auto& s : sets) {
+        if (!talvor_test::has_converter_to(s.name)) {
+            GTEST_SKIP() << "the C library has no " << s.name << " converter here";
+        }
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<std::uint8_t>(b);
+            const std::optional<std::string> reference =
+                talvor_test::iconv_convert(s.name, "UTF-8", std::string(glyph_utf8(byte)));
+            EXPECT_EQ(glyph_bytes(byte, s.set), reference.value_or("?")) << s.name << " " << b;
+        }
+    }
+    // Fractions that Latin-9 gave up for other letters.
+    EXPECT_EQ(glyph_bytes(0xab, CharacterSet::latin1), "\xbd");
+    EXPECT_EQ(glyph_bytes(0xab, CharacterSet::latin9), "?");
+    EXPECT_EQ(glyph_bytes(0xac, CharacterSet::latin9), "?");
+}
+
+TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const std::string expected = b == 0               ? " "
+                                     : b >= 32 && b < 127 ? std::string(1, static_cast<char>(b))
+                                                          : "?";
+        EXPECT_EQ(glyph_bytes(byte, CharacterSet::ascii), expected) << b;
+        EXPECT_EQ(glyph_bytes(byte, CharacterSet::utf8), glyph_utf8(byte)) << b;
+    }
+}
+
 // The layer counts one column per glyph; that is exact only if the terminal gives each glyph
 // one cell.
 TEST(CodePage437, EveryGlyphTakesOneCell) {

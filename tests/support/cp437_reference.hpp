@@ -1,6 +1,7 @@
-// The C library's code page 437 converter, as a reference that is independent of the program's
-// own glyph table. A C library without its conversion modules (a cross-architecture run under an
-// emulator) has none: the tests that need it then skip and say so.
+// The C library's character set converters (code page 437, Latin-1, Latin-9), as a reference
+// that is independent of the program's own glyph tables. A C library without its conversion modules
+// (a cross-architecture run under an emulator) has none: the tests that need it then skip and say
+// so.
 #pragma once
 
 #include <iconv.h>
@@ -14,8 +15,11 @@ inline constexpr const char* no_cp437_reference =
     "the C library has no code page 437 converter here (no conversion modules for this "
     "architecture); the glyph table is checked against it on the builds that have one";
 
-inline std::optional<std::string> cp437_as_utf8(const std::string& bytes) {
-    const iconv_t convert = ::iconv_open("UTF-8", "CP437");
+// `bytes` converted from character set `from` to `to`; nothing when the C library has no such
+// converter or a character has no form in `to`.
+inline std::optional<std::string> iconv_convert(const char* to, const char* from,
+                                                const std::string& bytes) {
+    const iconv_t convert = ::iconv_open(to, from);
     if (convert == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
@@ -32,6 +36,20 @@ inline std::optional<std::string> cp437_as_utf8(const std::string& bytes) {
     }
     out.resize(out.size() - out_left);
     return out;
+}
+
+inline std::optional<std::string> cp437_as_utf8(const std::string& bytes) {
+    return iconv_convert("UTF-8", "CP437", bytes);
+}
+
+// Whether the C library can convert from UTF-8 to `to`.
+inline bool has_converter_to(const char* to) {
+    const iconv_t convert = ::iconv_open(to, "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    ::iconv_close(convert);
+    return true;
 }
 
 }  // namespace talvor_test

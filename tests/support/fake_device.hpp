@@ -26,6 +26,7 @@ class FakeDevice final : public runtime::platform::Device {
     bool stdout_terminal = false;
     bool stdin_terminal = false;
     int columns = 80;
+    runtime::CharacterSet character_set = runtime::CharacterSet::utf8;
     std::size_t position = 0;
     std::size_t write_calls = 0;
     std::size_t failed_writes = 0;
@@ -73,6 +74,7 @@ class FakeDevice final : public runtime::platform::Device {
         return fd == runtime::platform::standard_output ? stdout_terminal : stdin_terminal;
     }
     int terminal_columns(int) noexcept override { return columns; }
+    runtime::CharacterSet terminal_character_set(int) noexcept override { return character_set; }
     void wait_for_key() noexcept override { ++key_waits; }
 };
 

@@ -155,8 +155,10 @@ TerminalRun::TerminalRun(const std::vector<std::string>& command, const Terminal
     folder_ = folder;
     socket_name_ = "talvor-" + std::to_string(::getpid()) + "-" + std::to_string(next_run_number());
 
-    // The command's own process: writes its process id, then becomes the command.
-    write_file(path("exec.sh"), "echo $$ > " + shell_word(path("pid")) + "\nexec \"$@\"\n");
+    // The command's own process: writes its process id, then becomes the command, under a
+    // UTF-8 locale as the pane is a UTF-8 terminal, whatever the test's own environment says.
+    write_file(path("exec.sh"), "echo $$ > " + shell_word(path("pid")) +
+                                    "\nLC_ALL=C.UTF-8; export LC_ALL\nexec \"$@\"\n");
 
     std::string run = "sh " + shell_word(path("exec.sh"));
     for (const std::string& word : command) {

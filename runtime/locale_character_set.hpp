@@ -1,0 +1,31 @@
+// The terminal's character set as terminal programs on Linux decide it: from the locale that the
+// environment names for character classification, or, where it names none, from the terminal's
+// own UTF-8 flag. No locale files are read: the name is enough.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/code_page_437.hpp"
+
+namespace runtime {
+
+// The locale variables of the environment, each null when it is not set.
+struct LocaleVariables {
+    const char* lc_all = nullptr;
+    const char* lc_ctype = nullptr;
+    const char* lang = nullptr;
+};
+
+// The character set that locale name `name` ("en_US.ISO-8859-15@euro") names by its codeset, the
+// part after its '.' and before any '@', compared without regard to case, '-' or '_': UTF-8,
+// Latin-1 (ISO-8859-1, latin1) or Latin-9 (ISO-8859-15, latin9). Every other codeset, and a
+// name without one ("en_US"), is ASCII.
+CharacterSet character_set_of_codeset(std::string_view name) noexcept;
+
+// The locale in force is the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
+// Where there is none, or it is "C" or "POSIX", the terminal decides: UTF-8 when it says it
+// takes UTF-8 (`terminal_takes_utf8`, its IUTF8 flag), ASCII otherwise.
+CharacterSet terminal_character_set(const LocaleVariables& variables,
+                                    bool terminal_takes_utf8) noexcept;
+
+}  // namespace runtime
