@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <talvor/numtext.hpp>
 #include "corpus.hpp"
-#include "numtext/numtext.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ const std::vector<double>& decimal_values() {
     static const std::vector<double> values = [] {
         std::vector<double> v;
         for (const std::string& text : corpus().decimal) {
-            v.push_back(numtext::parse_number(text));
+            v.push_back(talvor::numtext::parse_number(text));
         }
         return v;
     }();
@@ -56,7 +56,7 @@ const std::vector<std::int32_t>& long_values() {
     static const std::vector<std::int32_t> values = [] {
         std::vector<std::int32_t> v;
         for (const std::string& text : corpus().base) {
-            v.push_back(numtext::round_to_long(numtext::parse_number(text)));
+            v.push_back(talvor::numtext::round_to_long(talvor::numtext::parse_number(text)));
         }
         return v;
     }();
@@ -80,7 +80,7 @@ void each_input(benchmark::State& state, const std::vector<Input>& inputs, Call 
 
 void parse_number_decimal(benchmark::State& state) {
     each_input(state, corpus().decimal, [](const std::string& text) {
-        benchmark::DoNotOptimize(numtext::parse_number(text));
+        benchmark::DoNotOptimize(talvor::numtext::parse_number(text));
     });
 }
 BENCHMARK(parse_number_decimal);
@@ -103,7 +103,7 @@ BENCHMARK(strtod_decimal);
 
 void parse_number_base(benchmark::State& state) {
     each_input(state, corpus().base, [](const std::string& text) {
-        benchmark::DoNotOptimize(numtext::parse_number(text));
+        benchmark::DoNotOptimize(talvor::numtext::parse_number(text));
     });
 }
 BENCHMARK(parse_number_base);
@@ -123,8 +123,8 @@ BENCHMARK(strtol_base);
 
 void format_decimal(benchmark::State& state) {
     each_input(state, decimal_values(), [](double value) {
-        char buffer[numtext::format_decimal_max];
-        benchmark::DoNotOptimize(numtext::format_decimal(value, buffer));
+        char buffer[talvor::numtext::format_decimal_max];
+        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
         benchmark::DoNotOptimize(buffer);
     });
 }
@@ -160,8 +160,8 @@ BENCHMARK(snprintf_16g);
 
 void format_hex(benchmark::State& state) {
     each_input(state, long_values(), [](std::int32_t value) {
-        char buffer[numtext::format_hex_max];
-        benchmark::DoNotOptimize(numtext::format_hex(value, buffer));
+        char buffer[talvor::numtext::format_hex_max];
+        benchmark::DoNotOptimize(talvor::numtext::format_hex(value, buffer));
         benchmark::DoNotOptimize(buffer);
     });
 }
@@ -190,8 +190,9 @@ BENCHMARK(snprintf_hex);
 // ---- Rounding ----
 
 void round_to_long(benchmark::State& state) {
-    each_input(state, long_range_values(),
-               [](double value) { benchmark::DoNotOptimize(numtext::round_to_long(value)); });
+    each_input(state, long_range_values(), [](double value) {
+        benchmark::DoNotOptimize(talvor::numtext::round_to_long(value));
+    });
 }
 BENCHMARK(round_to_long);
 

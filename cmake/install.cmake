@@ -11,10 +11,12 @@ set(TALVOR_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/talvor)
 
 # The libraries' file names carry the project's name: a bare libruntime.a in the library
 # folder of a system would collide with anyone's run time.
+set_target_properties(error PROPERTIES OUTPUT_NAME talvor_error)
 set_target_properties(runtime PROPERTIES OUTPUT_NAME talvor_runtime)
 set_target_properties(numtext PROPERTIES OUTPUT_NAME talvor_numtext)
 
-# numtext.hpp uses C++20 (a defaulted operator==), so a consumer compiles it as C++20 at least.
+# The library is C++20 code, and so is the project a consumer builds it into: the exported
+# target asks for C++20 of its consumers.
 target_compile_features(numtext PUBLIC cxx_std_20)
 
 if(NOT TALVOR_INSTALL)
@@ -25,14 +27,14 @@ install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/talvor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The number library and the part of the run time it needs: runtime::RunError, the one way an
-# error reaches a caller. The headers keep their folders under include/talvor/, so the same
-# #include "numtext/numtext.hpp" works in the source tree and from an installed package.
-install(TARGETS runtime numtext EXPORT talvorTargets
+# The number library and the one part of the run time it needs: the error target, with
+# talvor::RunError, the one way an error reaches a caller. Only the public headers are
+# installed, from include/talvor/ where they live in the source tree, so the same
+# #include <talvor/numtext.hpp> works in the source tree and from an installed package.
+install(TARGETS error numtext EXPORT talvorTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY numtext/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/talvor/numtext
+install(DIRECTORY include/talvor/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/talvor
         FILES_MATCHING PATTERN "*.hpp")
-install(FILES runtime/error.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/talvor/runtime)
 
 install(EXPORT talvorTargets NAMESPACE talvor:: DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR})
 configure_package_config_file(cmake/talvorConfig.cmake.in

@@ -4,11 +4,11 @@
 // way prints nothing of it; the error trap then gives the warning and the help screen.
 #include <string_view>
 
+#include <talvor/numtext.hpp>
 #include "converter/converter.hpp"
-#include "numtext/numtext.hpp"
 #include "runtime/console.hpp"
 
-namespace converter {
+namespace talvor::converter {
 namespace {
 
 using runtime::at_statement;
@@ -90,15 +90,15 @@ void convert_number() {
         }
     }
     at_statement(35);
-    if (numtext::compare_long(v.conversion_mode, decimal_to_hexadecimal)) {
+    if (numtext::compare_long(v.conversion_mode, decimal_to_hexadecimal).equal) {
         convert_to_hexadecimal(v);
     }
     at_statement(40);
-    if (numtext::compare_long(v.conversion_mode, hexadecimal_to_decimal)) {
+    if (numtext::compare_long(v.conversion_mode, hexadecimal_to_decimal).equal) {
         convert_to_decimal(v);
     }
     at_statement(43);
     runtime::end_program();
 }
 
-}  // namespace converter
+}  // namespace talvor::converter

@@ -10,7 +10,7 @@
 #include "runtime/program.hpp"
 #include "runtime/strings.hpp"
 
-namespace converter {
+namespace talvor::converter {
 
 struct ModuleVariables {
     runtime::String version_text;
@@ -29,4 +29,4 @@ void convert_number();
 
 const runtime::ModuleHeader& module_header() noexcept;
 
-}  // namespace converter
+}  // namespace talvor::converter

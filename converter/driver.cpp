@@ -2,7 +2,7 @@
 #include "converter/converter.hpp"
 #include "runtime/console.hpp"
 
-namespace converter {
+namespace talvor::converter {
 namespace {
 
 using runtime::at_statement;
@@ -100,4 +100,4 @@ void invalid_value_handler() {
     runtime::resume_at(help_screen);
 }
 
-}  // namespace converter
+}  // namespace talvor::converter

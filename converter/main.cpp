@@ -3,7 +3,7 @@
 #include "runtime/platform.hpp"
 
 int main(int argc, char** argv) {
-    return runtime::run_program(converter::module_header(),
-                                runtime::platform::make_tail_area(argc, argv),
-                                runtime::EndOfRun::exit_process);
+    return talvor::runtime::run_program(talvor::converter::module_header(),
+                                        talvor::runtime::platform::make_tail_area(argc, argv),
+                                        talvor::runtime::EndOfRun::exit_process);
 }

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <talvor/numtext.hpp>
 #include "fuzz/finding.hpp"
-#include "numtext/numtext.hpp"
+#include "numtext/extended.hpp"
 #include "tests/numtext/test_support.hpp"
 
 #if !TALVOR_TEST_HAS_X87
@@ -23,17 +24,17 @@ namespace {
 constexpr int min_exponent = -16382;
 constexpr int max_exponent = 16383;
 
-numtext::Extended operand(const std::uint8_t* bytes) {
+talvor::numtext::Extended operand(const std::uint8_t* bytes) {
     std::uint16_t top;
     std::uint64_t significand;
     std::memcpy(&top, bytes, sizeof top);
     std::memcpy(&significand, bytes + sizeof top, sizeof significand);
     const int exponent = min_exponent + (top & 0x7FFF) % (max_exponent - min_exponent + 1);
-    return numtext::Extended::from_parts((top & 0x8000) != 0, exponent,
-                                         significand | (std::uint64_t{1} << 63));
+    return talvor::numtext::Extended::from_parts((top & 0x8000) != 0, exponent,
+                                                 significand | (std::uint64_t{1} << 63));
 }
 
-void describe(const char* name, numtext::Extended x) {
+void describe(const char* name, talvor::numtext::Extended x) {
     std::fprintf(stderr, "%s: %c 0x%016llX x 2^(%d - 63)\n", name, x.negative() ? '-' : '+',
                  static_cast<unsigned long long>(x.significand()), x.exponent());
 }
@@ -47,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t bytes[input_size] = {};
     std::memcpy(bytes, data, size);
-    const numtext::Extended a = operand(bytes);
-    const numtext::Extended b = operand(bytes + input_size / 2);
+    const talvor::numtext::Extended a = operand(bytes);
+    const talvor::numtext::Extended b = operand(bytes + input_size / 2);
     // The exact product lies in [2^(ea + eb), 2^(ea + eb + 2)); rounding can carry it up to
     // 2^(ea + eb + 2) at most, whose exponent ea + eb + 2 must stay normal as well.
     const int exponent = a.exponent() + b.exponent();
     if (exponent < min_exponent || exponent + 2 > max_exponent) {
         return -1;
     }
-    const numtext::Extended product = a * b;
-    numtext::Extended reference;
+    const talvor::numtext::Extended product = a * b;
+    talvor::numtext::Extended reference;
     {
         const numtext_test::X87FullPrecision full_precision;
         volatile long double x = numtext_test::to_long_double(a);

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include <talvor/numtext.hpp>
 #include "fuzz/finding.hpp"
-#include "numtext/numtext.hpp"
 
 namespace {
 
@@ -27,9 +27,9 @@ using talvor_fuzz::finding;
 std::string format(double value) {
     // A buffer of exactly format_decimal_max bytes on the heap: a byte written past it is an
     // AddressSanitizer finding.
-    const std::unique_ptr<char[]> buffer(new char[numtext::format_decimal_max]);
-    const std::size_t n = numtext::format_decimal(value, buffer.get());
-    if (n < 2 || n > numtext::format_decimal_max) {
+    const std::unique_ptr<char[]> buffer(new char[talvor::numtext::format_decimal_max]);
+    const std::size_t n = talvor::numtext::format_decimal(value, buffer.get());
+    if (n < 2 || n > talvor::numtext::format_decimal_max) {
         finding("a text shorter than 2 or longer than 23 characters");
     }
     return std::string(buffer.get(), n);
@@ -103,9 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double again;
     try {
-        again = numtext::parse_number(text);
-    } catch (const runtime::RunError& error) {
-        if (error.code() == runtime::error_number::overflow && rest == beyond_the_overflow_bound) {
+        again = talvor::numtext::parse_number(text);
+    } catch (const talvor::runtime::RunError& error) {
+        if (error.code() == talvor::runtime::error_number::overflow &&
+            rest == beyond_the_overflow_bound) {
             return 0;
         }
         finding("parse_number raises an error on a formatted text", text);
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (digits.digits != "1" || below.digits != std::string(16, '9') || below.p != digits.p - 1) {
         finding("the text reads back as a value with another text", text);
     }
-    if (format(numtext::parse_number(text_again)) != text_again) {
+    if (format(talvor::numtext::parse_number(text_again)) != text_again) {
         finding("the sixteen 9s below a power of ten do not make the round trip", text);
     }
     return 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <talvor/numtext.hpp>
 #include "fuzz/finding.hpp"
-#include "numtext/numtext.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ using talvor_fuzz::finding;
 
 struct Reading {
     bool raised = false;
-    runtime::ErrorCode code = 0;
+    talvor::runtime::ErrorCode code = 0;
     std::uint64_t bits = 0;
 
     friend bool operator==(const Reading&, const Reading&) = default;
@@ -27,12 +27,12 @@ struct Reading {
 Reading read(std::string_view text) {
     Reading r;
     try {
-        const double value = numtext::parse_number(text);
+        const double value = talvor::numtext::parse_number(text);
         if (!std::isfinite(value)) {
             finding("a value that is not finite", text);
         }
         std::memcpy(&r.bits, &value, sizeof value);
-    } catch (const runtime::RunError& error) {
+    } catch (const talvor::runtime::RunError& error) {
         r.raised = true;
         r.code = error.code();
     }
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Reading reading = read(text);
     if (reading.raised) {
-        if (reading.code != runtime::error_number::overflow &&
-            reading.code != runtime::error_number::type_mismatch) {
+        if (reading.code != talvor::runtime::error_number::overflow &&
+            reading.code != talvor::runtime::error_number::type_mismatch) {
             finding("an error other than Overflow and Type mismatch", text);
         }
-        if (reading.code == runtime::error_number::type_mismatch &&
+        if (reading.code == talvor::runtime::error_number::type_mismatch &&
             text.find_first_of("%&") == std::string_view::npos) {
             finding("Type mismatch without a % or & mark", text);
         }

@@ -32,8 +32,8 @@ using talvor_test::warning;
 
 std::string run(talvor_test::FakeDevice& device, std::string_view tail) {
     talvor_test::DeviceGuard guard(device);
-    const int status =
-        runtime::run_program(converter::module_header(), runtime::platform::make_tail_area(tail));
+    const int status = talvor::runtime::run_program(
+        talvor::converter::module_header(), talvor::runtime::platform::make_tail_area(tail));
     if (status != 0) {
         finding("an exit status other than 0", tail);
     }
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!help_request && after != warning + help && !is_result_line(after, text)) {
         finding("an output of none of the three shapes", tail);
     }
-    const int conversion_errors = runtime::error_state().trapped_errors;
+    const int conversion_errors = talvor::runtime::error_state().trapped_errors;
 
     // The failure rule comes from the text, so that the fuzzer varies it too.
     std::uint32_t hash = 2166136261u;
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     talvor_test::FakeDevice failing;
     failing.failure = talvor_test::fail_every(every, error);
     const std::string broken = run(failing, tail);
-    if (runtime::error_state().trapped_errors > runtime::max_trapped_errors) {
+    if (talvor::runtime::error_state().trapped_errors > talvor::runtime::max_trapped_errors) {
         finding("more than 8 trapped errors", tail);
     }
     // The banner, a result line, at most 8 trapped errors each followed by at most the warning
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.failure = talvor_test::fail_every(every, error);
     }
     run(terminal, tail);
-    if (runtime::error_state().trapped_errors != conversion_errors) {
+    if (talvor::runtime::error_state().trapped_errors != conversion_errors) {
         finding("a write failure on a terminal was trapped", tail);
     }
     return 0;

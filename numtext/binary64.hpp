@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace numtext::binary64 {
+namespace talvor::numtext::binary64 {
 
 inline constexpr int fraction_bits = 52;
 inline constexpr int exponent_bias = 1023;
@@ -23,4 +23,4 @@ inline constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bit
 inline constexpr std::uint64_t implicit_bit = std::uint64_t{1} << fraction_bits;
 inline constexpr std::uint64_t infinity_bits = std::uint64_t{exponent_field_max} << fraction_bits;
 
-}  // namespace numtext::binary64
+}  // namespace talvor::numtext::binary64

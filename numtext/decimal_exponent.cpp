@@ -14,7 +14,7 @@
 
 #include "numtext/binary64.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 namespace {
 
@@ -199,4 +199,4 @@ int decimal_exponent(double value) noexcept {
     return n + 1 + (magnitude_bits >= threshold(n + 1) ? 1 : 0);
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include <talvor/numtext.hpp>
 #include "numtext/binary64.hpp"
 #include "numtext/decimal_exponent.hpp"
+#include "numtext/extended.hpp"
 #include "numtext/format_decimal_scaled.hpp"
-#include "numtext/numtext.hpp"
 #include "numtext/powers_of_ten.hpp"
 #include "numtext/wide_multiply.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 namespace {
 
@@ -284,4 +285,4 @@ std::string format_decimal(double value) {
     return std::string(buffer, format_decimal(value, buffer));
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace numtext {
+namespace talvor::numtext {
 
 // format_decimal's text of `value` by scaling: the decimal exponent, the scaling by a power of
 // ten with its one correction, the sixteen digits and the layout. format_decimal takes this
@@ -13,4 +13,4 @@ namespace numtext {
 // zero; `buffer` holds format_decimal_max bytes.
 std::size_t format_decimal_scaled(double value, char* buffer) noexcept;
 
-}  // namespace numtext
+}  // namespace talvor::numtext

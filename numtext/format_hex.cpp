@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
 
-namespace numtext {
+namespace talvor::numtext {
 
 std::size_t format_hex(std::int32_t value, char* buffer) noexcept {
     // All 32 bits as an unsigned number: a negative Long reads as its two's complement, so every
@@ -25,4 +25,4 @@ std::string format_hex(std::int32_t value) {
     return std::string(buffer, format_hex(value, buffer));
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "numtext/pow10_tables.hpp"
 #include "numtext/powers_of_ten.hpp"
 #include "runtime/error.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 namespace {
 
@@ -714,4 +715,4 @@ double parse_number(std::string_view text) {
     return read_base_form(Cursor(position, end), base);
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

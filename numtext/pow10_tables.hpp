@@ -11,9 +11,10 @@
 
 #include <array>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 inline constexpr int pow10_group_count = 3;
 inline constexpr int pow10_entry_count = 19;
@@ -58,4 +59,4 @@ inline Extended scale_pow10_inline(Extended x, int k) noexcept {
     return x;
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace numtext {
+namespace talvor::numtext {
 
 inline constexpr std::array<std::uint64_t, 20> powers_of_ten = [] {
     std::array<std::uint64_t, 20> powers{};
@@ -33,4 +33,4 @@ inline int decimal_digit_count(std::uint64_t value) noexcept {
     return static_cast<int>(d) + static_cast<int>(value >= powers_of_ten[d]);
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

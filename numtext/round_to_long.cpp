@@ -1,11 +1,11 @@
 #include <bit>
 #include <cstdint>
 
+#include <talvor/numtext.hpp>
 #include "numtext/binary64.hpp"
-#include "numtext/numtext.hpp"
 #include "runtime/error.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::int32_t round_to_long(double value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "numtext/pow10_tables.hpp"
 
-namespace numtext {
+namespace talvor::numtext {
 
 namespace {
 
@@ -232,4 +233,4 @@ Extended scale_pow10(Extended x, int k) noexcept {
     return scale_pow10_inline(x, k);
 }
 
-}  // namespace numtext
+}  // namespace talvor::numtext

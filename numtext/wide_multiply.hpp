@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace numtext {
+namespace talvor::numtext {
 
 struct WideProduct {
     std::uint64_t high;
@@ -62,4 +62,4 @@ constexpr WideProduct multiply_wide(std::uint64_t a, std::uint64_t b) noexcept {
 }
 #endif
 
-}  // namespace numtext
+}  // namespace talvor::numtext

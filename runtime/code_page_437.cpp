@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 // Bytes 0 to 31. The screen shows byte 0 as a blank and each of the others as a symbol.
@@ -176,4 +176,4 @@ std::string_view glyph_bytes(std::uint8_t b, CharacterSet set) noexcept {
     return {glyph.bytes, glyph.size};
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

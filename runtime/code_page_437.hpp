@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace runtime {
+namespace talvor::runtime {
 
 // The Unicode character that shows byte `b`: 32 to 126 as themselves, 0 as a blank, and every
 // other byte as its code page 437 symbol (1 as ☺, 8 as ◘, 27 as ←, 127 as ⌂, 128 as Ç, 255 as
@@ -29,4 +29,4 @@ enum class CharacterSet : std::uint8_t {
 // (0x80 to 0x9F), which an 8-bit terminal would obey.
 std::string_view glyph_bytes(std::uint8_t b, CharacterSet set) noexcept;
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -6,7 +6,7 @@
 #include "runtime/platform.hpp"
 #include "runtime/screen.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 constexpr std::uint8_t cr = 13;
@@ -175,4 +175,4 @@ void console_shutdown() noexcept {
     pending.size = 0;
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

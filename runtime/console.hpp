@@ -14,7 +14,7 @@
 #include "runtime/code_page_437.hpp"
 #include "runtime/strings.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 
 struct ConsoleState {
     bool stdout_redirected = false;  // standard output is not a terminal: stream mode
@@ -61,4 +61,4 @@ void put_char(std::uint8_t b);
 void new_line();
 }  // namespace console_detail
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -2,14 +2,18 @@
 
 #include "runtime/messages.hpp"
 
-namespace runtime {
+namespace talvor {
 
 const char* RunError::what() const noexcept {
-    return error_text(code_);
+    return runtime::error_text(code_);
 }
+
+}  // namespace talvor
+
+namespace talvor::runtime {
 
 void raise_error(ErrorCode number) {
     throw RunError(number);
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -1,4 +1,5 @@
-// Run-time errors: numbered errors that are raised, never returned.
+// Run-time errors: numbered errors that are raised, never returned. The error type itself is
+// public (<talvor/error.hpp>); the numbers and raise_error are the run time's.
 //
 // A service that cannot deliver its result calls raise_error, which throws RunError. Inside a
 // program run (runtime/program.hpp) the run frame catches it and dispatches it to the module's
@@ -7,12 +8,12 @@
 // changes no state and writes nothing.
 #pragma once
 
-#include <cstdint>
-#include <exception>
+#include <talvor/error.hpp>
 
-namespace runtime {
+namespace talvor::runtime {
 
-using ErrorCode = std::uint16_t;
+using talvor::ErrorCode;
+using talvor::RunError;
 
 // The error numbers that the services of this program raise.
 namespace error_number {
@@ -31,18 +32,7 @@ inline constexpr ErrorCode disk_not_ready = 71;
 inline constexpr ErrorCode disk_media_error = 72;
 }  // namespace error_number
 
-class RunError : public std::exception {
-  public:
-    explicit RunError(ErrorCode code) noexcept : code_(code) {}
-    ErrorCode code() const noexcept { return code_; }
-    // The error's text from the message table ("Overflow", "Type mismatch", ...).
-    const char* what() const noexcept override;
-
-  private:
-    ErrorCode code_;
-};
-
 // Raises error `number`. Never returns.
 [[noreturn]] void raise_error(ErrorCode number);
 
-}  // namespace runtime
+}  // namespace talvor::runtime

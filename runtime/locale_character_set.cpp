@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 // The codeset's name reduced to lower-case letters and digits: "ISO-8859-1" and "iso8859_1"
@@ -73,4 +73,4 @@ CharacterSet terminal_character_set(const LocaleVariables& variables,
     return character_set_of_codeset(locale);
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

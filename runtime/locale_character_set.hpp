@@ -7,7 +7,7 @@
 
 #include "runtime/code_page_437.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 
 // The locale variables of the environment, each null when it is not set.
 struct LocaleVariables {
@@ -28,4 +28,4 @@ CharacterSet character_set_of_codeset(std::string_view name) noexcept;
 CharacterSet terminal_character_set(const LocaleVariables& variables,
                                     bool terminal_takes_utf8) noexcept;
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -1,6 +1,6 @@
 #include "runtime/messages.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 struct Message {
@@ -55,4 +55,4 @@ const char* error_text(std::uint16_t code) noexcept {
     return text != nullptr ? text : message_text(message_number::unprintable_error);
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

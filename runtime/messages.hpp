@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace runtime {
+namespace talvor::runtime {
 
 namespace message_number {
 inline constexpr std::uint16_t error_base = 0x1000;
@@ -28,4 +28,4 @@ const char* message_text(std::uint16_t number) noexcept;
 // error (below 256), of `code` itself otherwise, and "Unprintable error" when there is none.
 const char* error_text(std::uint16_t code) noexcept;
 
-}  // namespace runtime
+}  // namespace talvor::runtime

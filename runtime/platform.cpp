@@ -15,7 +15,7 @@
 #include "runtime/error.hpp"
 #include "runtime/locale_character_set.hpp"
 
-namespace runtime::platform {
+namespace talvor::runtime::platform {
 namespace {
 
 TailArea current_tail{};
@@ -233,4 +233,4 @@ void short_pause() noexcept {
     }
 }
 
-}  // namespace runtime::platform
+}  // namespace talvor::runtime::platform

@@ -13,7 +13,7 @@
 
 #include "runtime/code_page_437.hpp"
 
-namespace runtime::platform {
+namespace talvor::runtime::platform {
 
 // The text after the program name, at most 126 bytes, followed by a CR: 127 bytes in all.
 struct TailArea {
@@ -87,4 +87,4 @@ void start_up_process() noexcept;
 // A pause of about a tenth of a second (the key prompt's).
 void short_pause() noexcept;
 
-}  // namespace runtime::platform
+}  // namespace talvor::runtime::platform

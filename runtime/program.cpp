@@ -6,7 +6,7 @@
 #include "runtime/console.hpp"
 #include "runtime/messages.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 // resume_at and end_program leave the statements in progress by throwing these; only the run
@@ -197,4 +197,4 @@ int run_program(const ModuleHeader& module, const platform::TailArea& tail, EndO
     return 0;
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -12,7 +12,7 @@
 #include "runtime/error.hpp"
 #include "runtime/platform.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 
 using Label = void (*)();
 
@@ -75,4 +75,4 @@ inline constexpr int max_trapped_errors = 8;
 
 const ErrorState& error_state() noexcept;
 
-}  // namespace runtime
+}  // namespace talvor::runtime

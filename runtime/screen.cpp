@@ -7,7 +7,7 @@
 #include "runtime/code_page_437.hpp"
 #include "runtime/platform.hpp"
 
-namespace runtime::screen {
+namespace talvor::runtime::screen {
 namespace {
 
 constexpr std::uint8_t bell = 7;
@@ -196,4 +196,4 @@ void discard() noexcept {
     drawing.discard();
 }
 
-}  // namespace runtime::screen
+}  // namespace talvor::runtime::screen

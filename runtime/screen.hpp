@@ -20,7 +20,7 @@
 
 #include "runtime/console.hpp"
 
-namespace runtime::screen {
+namespace talvor::runtime::screen {
 
 // The widest screen: screen_width + 1, the column of a full row, must fit in 8 bits.
 inline constexpr std::uint8_t max_screen_width = 254;
@@ -42,4 +42,4 @@ void flush() noexcept;
 // Forgets what has been drawn and not yet sent (a new run).
 void discard() noexcept;
 
-}  // namespace runtime::screen
+}  // namespace talvor::runtime::screen

@@ -7,7 +7,7 @@
 #include "runtime/error.hpp"
 #include "runtime/platform.hpp"
 
-namespace runtime {
+namespace talvor::runtime {
 namespace {
 
 constexpr char blank = ' ';
@@ -123,4 +123,4 @@ String trim_trailing(std::string_view s) {
     return last == std::string_view::npos ? String() : make_string(s.substr(0, last + 1));
 }
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime {
+namespace talvor::runtime {
 
 using String = std::string;
 using Count = std::int16_t;
@@ -39,4 +39,4 @@ String to_upper(std::string_view s);
 String trim_leading(std::string_view s);
 String trim_trailing(std::string_view s);
 
-}  // namespace runtime
+}  // namespace talvor::runtime

@@ -56,19 +56,24 @@ check_tree() {
     cmp -s "$root/share/man/man1/talvor.1" docs/talvor.1 || fail "man page missing in $root"
     cmp -s "$root/share/doc/talvor/README.md" README.md || fail "README missing in $root"
     cmp -s "$root/share/doc/talvor/LICENSE" LICENSE || fail "LICENSE missing in $root"
-    cmp -s "$root/include/talvor/numtext/numtext.hpp" numtext/numtext.hpp ||
-        fail "numtext.hpp missing in $root"
-    cmp -s "$root/include/talvor/runtime/error.hpp" runtime/error.hpp ||
-        fail "error.hpp missing in $root"
+    # Only the public headers, as they stand in include/talvor/.
+    diff -r "$root/include/talvor" include/talvor >/dev/null ||
+        fail "the installed headers in $root differ from include/talvor/"
     local config
     config=$(find "$root" -name talvorConfig.cmake)
     [ -n "$config" ] || fail "no CMake package in $root"
     libdir=$(dirname "$(dirname "$(dirname "$config")")")
     local f
-    for f in libtalvor_numtext.a libtalvor_runtime.a cmake/talvor/talvorConfigVersion.cmake \
+    for f in libtalvor_numtext.a libtalvor_error.a cmake/talvor/talvorConfigVersion.cmake \
         cmake/talvor/talvorTargets.cmake; do
         [ -f "$libdir/$f" ] || fail "$libdir/$f missing"
     done
+    [ ! -e "$libdir/libtalvor_runtime.a" ] || fail "the run time is installed in $libdir"
+    # The number library needs nothing of the run time but the error target's raise_error.
+    local needs
+    needs=$(nm -C --undefined-only "$libdir/libtalvor_numtext.a" | grep -o 'talvor::runtime::[a-z_:]*' |
+        grep -v '^talvor::runtime::raise_error$' | sort -u || true)
+    [ -z "$needs" ] || fail "libtalvor_numtext.a needs the run time: $needs"
     # Nothing else: every file lies in one of the project's own places.
     local stray
     stray=$(find "$root" -type f -printf '%P\n' | grep -Ev \
@@ -156,6 +161,13 @@ done 3<<EOF
 g++ $prefix
 clang++ $work/destdir/opt/talvor
 EOF
+
+echo "-- the consumer with no build system, against the one include root"
+g++ -std=c++20 -I"$prefix/include" tests/consumer/convert.cpp -o "$work/convert-plain" \
+    -L"$(dirname "$(find "$prefix" -name libtalvor_numtext.a)")" -ltalvor_numtext -ltalvor_error ||
+    fail "plain g++ could not build the consumer against $prefix/include"
+"$work/convert-plain" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the plainly built consumer's output differs"
 
 echo "-- the Debian package"
 quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb"

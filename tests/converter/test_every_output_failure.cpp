@@ -313,7 +313,7 @@ Outcome run_program(const Scenario& scenario, const FakeDevice::FailureRule& rul
     device.failure = rule;
     run_converter(device, scenario.command_text);
     return {device.output, device.position, device.failed_writes,
-            runtime::error_state().trapped_errors};
+            talvor::runtime::error_state().trapped_errors};
 }
 
 std::string printable(const std::string& bytes) {
@@ -503,7 +503,7 @@ TEST(ScreenModeOutputFailures, AreIgnoredAndTheRunEndsNormally) {
         run_converter(clean, text);
         const std::size_t length = clean.position;
         ASSERT_GT(length, 0u);
-        const int conversion_errors = runtime::error_state().trapped_errors;
+        const int conversion_errors = talvor::runtime::error_state().trapped_errors;
         for (const FailureClass& c : failure_classes) {
             std::vector<FakeDevice::FailureRule> rules;
             for (std::size_t at = 0; at <= length; ++at) {
@@ -519,7 +519,7 @@ TEST(ScreenModeOutputFailures, AreIgnoredAndTheRunEndsNormally) {
                 device.stdout_terminal = device.stdin_terminal = true;
                 device.failure = rule;
                 run_converter(device, text);
-                const runtime::ErrorState& errors = runtime::error_state();
+                const talvor::runtime::ErrorState& errors = talvor::runtime::error_state();
                 ASSERT_EQ(errors.trapped_errors, conversion_errors) << text << ", " << c.name;
                 ASSERT_EQ(errors.error_code, 0) << text << ", " << c.name;
                 ASSERT_EQ(device.key_waits, 0) << "no key prompt after a normal end";

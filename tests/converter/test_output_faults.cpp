@@ -28,7 +28,7 @@ TEST(OutputFaults, BannerFailureIsTrappedAndTheHandlerLineEndFinishesTheBrokenLi
     device.failure = fail_once_at(banner_r, EIO);
     // The handler's empty line fits on the broken line, so it only ends it.
     EXPECT_EQ(run_converter(device, ""), "\r\nTALVO" + warning + help);
-    EXPECT_EQ(runtime::error_state().trapped_errors, 1);
+    EXPECT_EQ(talvor::runtime::error_state().trapped_errors, 1);
 }
 
 TEST(OutputFaults, FailureInsideTheHandlerGivesTheUntrappedReport) {
@@ -74,7 +74,7 @@ TEST(OutputFaults, DeviceFailingEveryHundredBytesEndsAfterEightTrappedErrors) {
     FakeDevice device;
     device.failure = fail_every(100, EIO);
     const std::string out = run_converter(device, "");
-    EXPECT_EQ(runtime::error_state().trapped_errors, runtime::max_trapped_errors);
+    EXPECT_EQ(talvor::runtime::error_state().trapped_errors, talvor::runtime::max_trapped_errors);
     EXPECT_LT(device.write_calls, 2000u);
     EXPECT_NE(out.find(" in line No line number in module TALVOR   at address 0000:"),
               std::string::npos);
@@ -87,7 +87,7 @@ TEST(OutputFaults, FullDiskLosesTheByteAndOutputGoesOn) {
         std::string expected = banner + help;
         expected.erase(banner_r, 1);
         EXPECT_EQ(run_converter(device, ""), expected);
-        EXPECT_EQ(runtime::error_state().trapped_errors, 0);
+        EXPECT_EQ(talvor::runtime::error_state().trapped_errors, 0);
     }
 }
 

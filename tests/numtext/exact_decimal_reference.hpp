@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "tests/numtext/big_integer.hpp"
 
-namespace numtext::testing {
+namespace talvor::numtext::testing {
 
 using numtext_test::BigInteger;
 
@@ -149,7 +150,7 @@ inline ExactDecimal exact_decimal(double x) {
 
 // floor((y + 922 × 2^−64) × 10^16) for an Extended y with 2^−4 <= y < 1, exactly: the digits
 // that the truncation of format_decimal must give for the scaled value y.
-inline std::uint64_t exact_sixteen_digits(numtext::Extended y) {
+inline std::uint64_t exact_sixteen_digits(talvor::numtext::Extended y) {
     // y = s × 2^(e − 63) with e from −4 to −1, so with t = −1 − e (0 to 3)
     // V = (s + 922 × 2^t) × 10^16 / 2^(64 + t).
     const int t = -1 - y.exponent();
@@ -197,4 +198,4 @@ inline std::string exact_format_decimal(double x) {
     return layout_text(std::signbit(x), exact.digits, exact.exponent);
 }
 
-}  // namespace numtext::testing
+}  // namespace talvor::numtext::testing

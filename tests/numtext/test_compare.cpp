@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
 
 namespace {
 
-using numtext::compare_double;
-using numtext::compare_long;
+using talvor::numtext::compare_double;
+using talvor::numtext::compare_long;
 
 TEST(CompareDouble, EqualAndLessAsNumbers) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -37,7 +37,7 @@ TEST(CompareDouble, EqualAndLessAsNumbers) {
         {0.0, std::numeric_limits<double>::quiet_NaN(), false, false},
     };
     for (const auto& c : cases) {
-        const numtext::DoubleComparison result = compare_double(c.a, c.b);
+        const talvor::numtext::DoubleComparison result = compare_double(c.a, c.b);
         EXPECT_EQ(result.equal, c.equal) << c.a << " vs " << c.b;
         EXPECT_EQ(result.less, c.less) << c.a << " vs " << c.b;
     }
@@ -64,7 +64,7 @@ TEST(CompareLong, EqualWhenAllBitsAgree) {
         {0x10001, 1, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(compare_long(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(compare_long(c.a, c.b).equal, c.equal) << c.a << " vs " << c.b;
     }
 }
 

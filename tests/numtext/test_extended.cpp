@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "numtext/wide_multiply.hpp"
 #include "test_support.hpp"
 
 namespace {
 
-using numtext::Extended;
 using numtext_test::case_count;
 using numtext_test::fixed_seed;
 using numtext_test::random_significand;
+using talvor::numtext::Extended;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
@@ -53,8 +54,8 @@ TEST(WideMultiply, PortableFormAgreesWithNativeForm) {
     for (std::size_t i = 0; i < cases; ++i) {
         const std::uint64_t a = random_word(random);
         const std::uint64_t b = random_word(random);
-        const auto portable = numtext::multiply_wide_portable(a, b);
-        const auto native = numtext::multiply_wide_native(a, b);
+        const auto portable = talvor::numtext::multiply_wide_portable(a, b);
+        const auto native = talvor::numtext::multiply_wide_native(a, b);
         ASSERT_EQ(portable, native) << std::hex << a << " * " << b;
     }
 #else
@@ -66,24 +67,25 @@ TEST(WideMultiply, PortableFormAgreesWithNativeForm) {
 // the high word satisfies the identities of (2^64 − 1)-products and of shifts.
 TEST(WideMultiply, PortableFormOnIdentities) {
     constexpr std::uint64_t all_ones = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(numtext::multiply_wide_portable(all_ones, all_ones),
-              (numtext::WideProduct{all_ones - 1, 1}));
-    EXPECT_EQ(numtext::multiply_wide_portable(0, all_ones), (numtext::WideProduct{0, 0}));
+    EXPECT_EQ(talvor::numtext::multiply_wide_portable(all_ones, all_ones),
+              (talvor::numtext::WideProduct{all_ones - 1, 1}));
+    EXPECT_EQ(talvor::numtext::multiply_wide_portable(0, all_ones),
+              (talvor::numtext::WideProduct{0, 0}));
     std::mt19937_64 random(fixed_seed);
     for (int i = 0; i < 100'000; ++i) {
         const std::uint64_t a = random_word(random);
         const std::uint64_t b = random_word(random);
-        const auto product = numtext::multiply_wide_portable(a, b);
+        const auto product = talvor::numtext::multiply_wide_portable(a, b);
         ASSERT_EQ(product.low, a * b);
         // a × (2^64 − 1) = (a − 1) × 2^64 + (2^64 − a) for a >= 1.
         if (a != 0) {
-            ASSERT_EQ(numtext::multiply_wide_portable(a, all_ones),
-                      (numtext::WideProduct{a - 1, std::uint64_t{0} - a}));
+            ASSERT_EQ(talvor::numtext::multiply_wide_portable(a, all_ones),
+                      (talvor::numtext::WideProduct{a - 1, std::uint64_t{0} - a}));
         }
         // a × 2^s puts a's upper s bits into the high word.
         const int shift = static_cast<int>(b % 63) + 1;
-        ASSERT_EQ(numtext::multiply_wide_portable(a, std::uint64_t{1} << shift),
-                  (numtext::WideProduct{a >> (64 - shift), a << shift}));
+        ASSERT_EQ(talvor::numtext::multiply_wide_portable(a, std::uint64_t{1} << shift),
+                  (talvor::numtext::WideProduct{a >> (64 - shift), a << shift}));
     }
 }
 
@@ -177,7 +179,7 @@ TEST(ExtendedMultiply, MatchesX87OnHalfwayProducts) {
         }
         const std::uint64_t a_odd = random_odd(random, a_bits);
         const std::uint64_t b_odd = random_odd(random, b_bits);
-        const auto odd_product = numtext::multiply_wide(a_odd, b_odd);
+        const auto odd_product = talvor::numtext::multiply_wide(a_odd, b_odd);
         // 65 bits: the high word is exactly 1.
         if (odd_product.high != 1 || b_odd == std::numeric_limits<std::uint64_t>::max()) {
             continue;
@@ -359,15 +361,16 @@ TEST(CompareMagnitude, OrdersByExponentThenSignificandIgnoringSign) {
     const Extended one = Extended::from_integer(1);
     const Extended minus_two = Extended::from_integer(-2);
     const Extended three = Extended::from_integer(3);
-    EXPECT_EQ(numtext::compare_magnitude(zero, minus_zero), 0);
-    EXPECT_LT(numtext::compare_magnitude(zero, one), 0);
-    EXPECT_GT(numtext::compare_magnitude(one, minus_zero), 0);
-    EXPECT_LT(numtext::compare_magnitude(one, minus_two), 0);
-    EXPECT_GT(numtext::compare_magnitude(minus_two, one), 0);
-    EXPECT_LT(numtext::compare_magnitude(minus_two, three), 0);
-    EXPECT_EQ(numtext::compare_magnitude(minus_two, Extended::from_integer(2)), 0);
+    EXPECT_EQ(talvor::numtext::compare_magnitude(zero, minus_zero), 0);
+    EXPECT_LT(talvor::numtext::compare_magnitude(zero, one), 0);
+    EXPECT_GT(talvor::numtext::compare_magnitude(one, minus_zero), 0);
+    EXPECT_LT(talvor::numtext::compare_magnitude(one, minus_two), 0);
+    EXPECT_GT(talvor::numtext::compare_magnitude(minus_two, one), 0);
+    EXPECT_LT(talvor::numtext::compare_magnitude(minus_two, three), 0);
+    EXPECT_EQ(talvor::numtext::compare_magnitude(minus_two, Extended::from_integer(2)), 0);
     // A tiny value against zero: the exponent of zero must not take part.
-    EXPECT_GT(numtext::compare_magnitude(Extended::from_parts(false, -5000, top_bit), zero), 0);
+    EXPECT_GT(talvor::numtext::compare_magnitude(Extended::from_parts(false, -5000, top_bit), zero),
+              0);
 
     std::mt19937_64 random(fixed_seed);
     for (int i = 0; i < 100'000; ++i) {
@@ -380,7 +383,7 @@ TEST(CompareMagnitude, OrdersByExponentThenSignificandIgnoringSign) {
             std::abs(std::ldexp(static_cast<double>(a.significand() >> 11), a.exponent() - 52));
         const double b_magnitude =
             std::abs(std::ldexp(static_cast<double>(b.significand() >> 11), b.exponent() - 52));
-        const int order = numtext::compare_magnitude(a, b);
+        const int order = talvor::numtext::compare_magnitude(a, b);
         // Where the upper 53 bits differ, double arithmetic decides; otherwise the low bits.
         if (a_magnitude != b_magnitude) {
             ASSERT_EQ(order < 0, a_magnitude < b_magnitude) << describe(a) << " " << describe(b);
@@ -389,7 +392,7 @@ TEST(CompareMagnitude, OrdersByExponentThenSignificandIgnoringSign) {
             const auto low_b = b.significand() & 0x7FF;
             ASSERT_EQ(order, low_a == low_b ? 0 : (low_a < low_b ? -1 : 1));
         }
-        ASSERT_EQ(numtext::compare_magnitude(b, a), -order);
+        ASSERT_EQ(talvor::numtext::compare_magnitude(b, a), -order);
     }
 }
 

@@ -14,18 +14,19 @@
 #include <string>
 #include <vector>
 
+#include <talvor/numtext.hpp>
 #include "exact_decimal_reference.hpp"
 #include "numtext/decimal_exponent.hpp"
+#include "numtext/extended.hpp"
 #include "numtext/format_decimal_scaled.hpp"
-#include "numtext/numtext.hpp"
 #include "test_support.hpp"
 
 namespace {
 
-using numtext::format_decimal;
-using numtext::testing::exact_decimal;
-using numtext::testing::exact_decimal_exponent;
-using numtext::testing::exact_format_decimal;
+using talvor::numtext::format_decimal;
+using talvor::numtext::testing::exact_decimal;
+using talvor::numtext::testing::exact_decimal_exponent;
+using talvor::numtext::testing::exact_format_decimal;
 
 double from_bits(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
@@ -40,10 +41,10 @@ std::string hex_bits(double x) {
 
 // The buffer form must give the same bytes as the string form, and stay within its bound.
 std::string format_through_buffer(double x) {
-    char buffer[numtext::format_decimal_max + 8];
+    char buffer[talvor::numtext::format_decimal_max + 8];
     std::fill(std::begin(buffer), std::end(buffer), '#');
     const std::size_t length = format_decimal(x, buffer);
-    EXPECT_LE(length, numtext::format_decimal_max) << hex_bits(x);
+    EXPECT_LE(length, talvor::numtext::format_decimal_max) << hex_bits(x);
     EXPECT_EQ(buffer[length], '#') << "wrote past its length for " << hex_bits(x);
     return std::string(buffer, length);
 }
@@ -178,8 +179,8 @@ TEST(FormatDecimal, PowersOfTenAndTheirNeighboursPrintAsTheirDigits) {
 // both signs; and the values just off an integer, which both calls take by scaling.
 TEST(FormatDecimal, IntegerShortcutGivesTheTextOfTheScalingPath) {
     auto scaled = [](double x) {
-        char buffer[numtext::format_decimal_max];
-        return std::string(buffer, numtext::format_decimal_scaled(x, buffer));
+        char buffer[talvor::numtext::format_decimal_max];
+        return std::string(buffer, talvor::numtext::format_decimal_scaled(x, buffer));
     };
     std::vector<double> values;
     for (int value = 1; value <= 100'000; ++value) {
@@ -325,9 +326,10 @@ TEST(FormatDecimal, RandomDoublesMatchTheExactReference) {
 // above allows for the rounding of the scaling, and so cannot see an error of the size of one
 // unit of 2^−64 made after it.)
 TEST(FormatDecimal, DigitsOfTheScaledValueAreExact) {
-    const numtext::Extended threshold =
-        numtext::Extended::from_parts(false, -1, 0xFFFFFFFFFFFFFC66);
-    const numtext::Extended tenth = numtext::Extended::from_parts(false, -4, 0xCCCCCCCCCCCCCCCD);
+    const talvor::numtext::Extended threshold =
+        talvor::numtext::Extended::from_parts(false, -1, 0xFFFFFFFFFFFFFC66);
+    const talvor::numtext::Extended tenth =
+        talvor::numtext::Extended::from_parts(false, -4, 0xCCCCCCCCCCCCCCCD);
     std::mt19937_64 random(numtext_test::fixed_seed + 1);
     const std::size_t count = numtext_test::case_count(100'000, 5'000'000);
     for (std::size_t i = 0; i < count; ++i) {
@@ -336,14 +338,14 @@ TEST(FormatDecimal, DigitsOfTheScaledValueAreExact) {
             continue;
         }
         int p = exact_decimal_exponent(x);
-        numtext::Extended y =
-            numtext::scale_pow10(numtext::Extended::from_double(std::fabs(x)), -p);
-        if (numtext::compare_magnitude(y, threshold) >= 0) {
+        talvor::numtext::Extended y =
+            talvor::numtext::scale_pow10(talvor::numtext::Extended::from_double(std::fabs(x)), -p);
+        if (talvor::numtext::compare_magnitude(y, threshold) >= 0) {
             ++p;
             y = y * tenth;
         }
-        const std::string expected = numtext::testing::layout_text(
-            std::signbit(x), numtext::testing::exact_sixteen_digits(y), p);
+        const std::string expected = talvor::numtext::testing::layout_text(
+            std::signbit(x), talvor::numtext::testing::exact_sixteen_digits(y), p);
         ASSERT_EQ(format_decimal(x), expected) << hex_bits(x);
     }
 }
@@ -360,14 +362,14 @@ TEST(DecimalExponent, ChangesExactlyAtEveryPowerOfTen) {
         const double below = std::nextafter(at, 0.0);
         ASSERT_EQ(exact_decimal_exponent(at), n + 1) << n;
         ASSERT_EQ(exact_decimal_exponent(below), n) << n;
-        EXPECT_EQ(numtext::decimal_exponent(at), n + 1) << hex_bits(at);
-        EXPECT_EQ(numtext::decimal_exponent(-at), n + 1) << hex_bits(-at);
-        EXPECT_EQ(numtext::decimal_exponent(below), n) << hex_bits(below);
+        EXPECT_EQ(talvor::numtext::decimal_exponent(at), n + 1) << hex_bits(at);
+        EXPECT_EQ(talvor::numtext::decimal_exponent(-at), n + 1) << hex_bits(-at);
+        EXPECT_EQ(talvor::numtext::decimal_exponent(below), n) << hex_bits(below);
     }
     // The ends of the range: 10^−324 lies below the smallest subnormal, the largest double
     // below 10^309.
-    EXPECT_EQ(numtext::decimal_exponent(std::numeric_limits<double>::denorm_min()), -323);
-    EXPECT_EQ(numtext::decimal_exponent(std::numeric_limits<double>::max()), 309);
+    EXPECT_EQ(talvor::numtext::decimal_exponent(std::numeric_limits<double>::denorm_min()), -323);
+    EXPECT_EQ(talvor::numtext::decimal_exponent(std::numeric_limits<double>::max()), 309);
 }
 
 TEST(DecimalExponent, RandomDoublesMatchTheExactComparison) {
@@ -376,7 +378,8 @@ TEST(DecimalExponent, RandomDoublesMatchTheExactComparison) {
     for (std::size_t i = 0; i < count; ++i) {
         const double x = random_finite_double(random);
         if (x != 0) {
-            ASSERT_EQ(numtext::decimal_exponent(x), exact_decimal_exponent(x)) << hex_bits(x);
+            ASSERT_EQ(talvor::numtext::decimal_exponent(x), exact_decimal_exponent(x))
+                << hex_bits(x);
         }
     }
 }

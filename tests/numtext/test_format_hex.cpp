@@ -7,20 +7,20 @@
 #include <random>
 #include <string>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
 #include "test_support.hpp"
 
 namespace {
 
-using numtext::format_hex;
+using talvor::numtext::format_hex;
 
 // The buffer form, checked to stay within its length.
 std::string format_through_buffer(std::int32_t value) {
-    char buffer[numtext::format_hex_max + 4];
+    char buffer[talvor::numtext::format_hex_max + 4];
     std::fill(std::begin(buffer), std::end(buffer), '#');
     const std::size_t length = format_hex(value, buffer);
     EXPECT_GE(length, 1u);
-    EXPECT_LE(length, numtext::format_hex_max);
+    EXPECT_LE(length, talvor::numtext::format_hex_max);
     EXPECT_EQ(buffer[length], '#') << "wrote past its length for " << value;
     return std::string(buffer, length);
 }

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
 #include "runtime/error.hpp"
 
 namespace {
 
-using runtime::ErrorCode;
-namespace error_number = runtime::error_number;
+using talvor::runtime::ErrorCode;
+namespace error_number = talvor::runtime::error_number;
 
 // A text and what reading it must give: a double (bit for bit, so −0 differs from +0) or an
 // error number.
@@ -258,8 +258,8 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
         std::optional<double> value;
         ErrorCode error = 0;
         try {
-            value = numtext::parse_number(c.text);
-        } catch (const runtime::RunError& raised) {
+            value = talvor::numtext::parse_number(c.text);
+        } catch (const talvor::runtime::RunError& raised) {
             error = raised.code();
         }
         if (c.error != 0) {
@@ -277,16 +277,16 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
 // number and its message text.
 TEST(ParseNumber, RaisesErrorsAsRunErrors) {
     try {
-        numtext::parse_number("1E400");
+        talvor::numtext::parse_number("1E400");
         FAIL() << "no error raised";
-    } catch (const runtime::RunError& error) {
+    } catch (const talvor::runtime::RunError& error) {
         EXPECT_EQ(error.code(), error_number::overflow);
         EXPECT_STREQ(error.what(), "Overflow");
     }
     try {
-        numtext::parse_number("40000%");
+        talvor::numtext::parse_number("40000%");
         FAIL() << "no error raised";
-    } catch (const runtime::RunError& error) {
+    } catch (const talvor::runtime::RunError& error) {
         EXPECT_EQ(error.code(), error_number::type_mismatch);
         EXPECT_STREQ(error.what(), "Type mismatch");
     }

@@ -18,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "runtime/error.hpp"
 #include "test_support.hpp"
 
@@ -30,14 +31,14 @@ using numtext_test::fixed_seed;
 // The outcome of reading a text: a value (as its bits) or an error number.
 struct Outcome {
     std::uint64_t bits = 0;
-    runtime::ErrorCode error = 0;
+    talvor::runtime::ErrorCode error = 0;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 Outcome outcome_of(std::string_view text) {
     try {
-        return {std::bit_cast<std::uint64_t>(numtext::parse_number(text)), 0};
-    } catch (const runtime::RunError& error) {
+        return {std::bit_cast<std::uint64_t>(talvor::numtext::parse_number(text)), 0};
+    } catch (const talvor::runtime::RunError& error) {
         return {0, error.code()};
     }
 }
@@ -125,7 +126,7 @@ class X87Reference {
             }
         }
         if (x >= overflow_bound_) {
-            return {0, runtime::error_number::overflow};
+            return {0, talvor::runtime::error_number::overflow};
         }
         volatile double value = static_cast<double>(x);
         const double signed_value = negative ? -value : value;
@@ -309,8 +310,8 @@ TEST(ParseNumberDecimal, ExactIntegersGiveTheValueOfTheScaling) {
         for (int d = digits; d < 18; ++d) {
             n *= 10;
         }
-        const numtext::Extended x = numtext::scale_pow10(
-            numtext::Extended::from_integer(static_cast<std::int64_t>(n)), digits - 18 + k);
+        const talvor::numtext::Extended x = talvor::numtext::scale_pow10(
+            talvor::numtext::Extended::from_integer(static_cast<std::int64_t>(n)), digits - 18 + k);
         const double magnitude = x.to_double();
         return std::bit_cast<std::uint64_t>(negative ? -magnitude : magnitude);
     };

@@ -8,20 +8,20 @@
 #include <optional>
 #include <random>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
 #include "runtime/error.hpp"
 #include "test_support.hpp"
 
 namespace {
 
-using numtext::round_to_long;
+using talvor::numtext::round_to_long;
 
 // The rounded value, or nothing when round_to_long raises Overflow (any other error fails).
 std::optional<std::int32_t> rounded(double value) {
     try {
         return round_to_long(value);
-    } catch (const runtime::RunError& error) {
-        EXPECT_EQ(error.code(), runtime::error_number::overflow) << value;
+    } catch (const talvor::runtime::RunError& error) {
+        EXPECT_EQ(error.code(), talvor::runtime::error_number::overflow) << value;
         return std::nullopt;
     }
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 #include "numtext/pow10_tables.hpp"
 #include "numtext/powers_of_ten.hpp"
 #include "test_support.hpp"
@@ -16,8 +17,8 @@
 
 namespace {
 
-using numtext::Extended;
 using numtext_test::BigInteger;
+using talvor::numtext::Extended;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
@@ -51,12 +52,14 @@ Nearness check_nearest(Extended v, const BigInteger& numerator, const BigInteger
 }
 
 TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
-    for (int group = 0; group < numtext::pow10_group_count; ++group) {
-        for (int digit = 1; digit <= numtext::pow10_group_digits[group]; ++digit) {
-            const int power = numtext::pow10_power(group, digit);
+    for (int group = 0; group < talvor::numtext::pow10_group_count; ++group) {
+        for (int digit = 1; digit <= talvor::numtext::pow10_group_digits[group]; ++digit) {
+            const int power = talvor::numtext::pow10_power(group, digit);
             const BigInteger ten_to_power = BigInteger::power(10, power);
-            const Extended up = numtext::pow10_up[numtext::pow10_index(group, digit)];
-            const Extended down = numtext::pow10_down[numtext::pow10_index(group, digit)];
+            const Extended up =
+                talvor::numtext::pow10_up[talvor::numtext::pow10_index(group, digit)];
+            const Extended down =
+                talvor::numtext::pow10_down[talvor::numtext::pow10_index(group, digit)];
             for (const Extended entry : {up, down}) {
                 EXPECT_FALSE(entry.negative());
                 EXPECT_NE(entry.significand() & top_bit, 0u) << "10^±" << power;
@@ -75,12 +78,12 @@ TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
 
 // The check above must reject the neighbours of each entry, or it would prove nothing.
 TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
-    for (int index = 0; index < numtext::pow10_entry_count; ++index) {
+    for (int index = 0; index < talvor::numtext::pow10_entry_count; ++index) {
         const int group = index / 7;
-        const int power = numtext::pow10_power(group, index % 7 + 1);
+        const int power = talvor::numtext::pow10_power(group, index % 7 + 1);
         const BigInteger ten_to_power = BigInteger::power(10, power);
-        const Extended up = numtext::pow10_up[index];
-        const Extended down = numtext::pow10_down[index];
+        const Extended up = talvor::numtext::pow10_up[index];
+        const Extended down = talvor::numtext::pow10_down[index];
         for (const std::uint64_t offset : {std::uint64_t{1}, ~std::uint64_t{0}}) {
             const Extended up_neighbour =
                 Extended::from_parts(false, up.exponent(), up.significand() + offset);
@@ -97,23 +100,23 @@ TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
 // Exact as long as every factor and the product fit in 64 bits: 10^0 to 10^27.
 TEST(ScalePow10, SmallPowersOfOneAreExact) {
     for (int k = 0; k <= 27; ++k) {
-        const Extended x = numtext::scale_pow10(Extended::from_integer(1), k);
+        const Extended x = talvor::numtext::scale_pow10(Extended::from_integer(1), k);
         const Nearness check = check_nearest(x, BigInteger::power(10, k), BigInteger(1));
         EXPECT_TRUE(check.exact) << "10^" << k << ": " << describe(x);
     }
     // 10^18 × 10^−18 is not exactly 1 (10^−18 is rounded), but within one rounding.
     const Extended n = Extended::from_integer(123'456'789'012'345'678);
-    EXPECT_EQ(numtext::scale_pow10(n, 0), n);
-    const Extended back = numtext::scale_pow10(numtext::scale_pow10(n, 5), -5);
+    EXPECT_EQ(talvor::numtext::scale_pow10(n, 0), n);
+    const Extended back = talvor::numtext::scale_pow10(talvor::numtext::scale_pow10(n, 5), -5);
     EXPECT_EQ(back.exponent(), n.exponent());
     EXPECT_LE(std::llabs(static_cast<long long>(back.significand() - n.significand())), 2);
 }
 
 TEST(ScalePow10, KeepsTheSignAndZero) {
     const Extended minus_two = Extended::from_integer(-2);
-    EXPECT_EQ(numtext::scale_pow10(minus_two, 3), Extended::from_integer(-2000));
-    EXPECT_TRUE(numtext::scale_pow10(Extended{}, 300).is_zero());
-    EXPECT_TRUE(numtext::scale_pow10(Extended{}, -383).is_zero());
+    EXPECT_EQ(talvor::numtext::scale_pow10(minus_two, 3), Extended::from_integer(-2000));
+    EXPECT_TRUE(talvor::numtext::scale_pow10(Extended{}, 300).is_zero());
+    EXPECT_TRUE(talvor::numtext::scale_pow10(Extended{}, -383).is_zero());
 }
 
 // scale_pow10 against the x87 unit multiplying by the same powers, each read by the C
@@ -123,10 +126,10 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
     TALVOR_REQUIRE_X87();
 #if TALVOR_TEST_HAS_X87
     const numtext_test::X87FullPrecision precision;
-    long double up[numtext::pow10_entry_count];
-    long double down[numtext::pow10_entry_count];
-    for (int index = 0; index < numtext::pow10_entry_count; ++index) {
-        const int power = numtext::pow10_power(index / 7, index % 7 + 1);
+    long double up[talvor::numtext::pow10_entry_count];
+    long double down[talvor::numtext::pow10_entry_count];
+    for (int index = 0; index < talvor::numtext::pow10_entry_count; ++index) {
+        const int power = talvor::numtext::pow10_power(index / 7, index % 7 + 1);
         up[index] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
         down[index] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
     }
@@ -141,11 +144,11 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
         int m = k < 0 ? -k : k;
         for (int group = 0; m != 0; ++group, m /= 8) {
             if (m % 8 != 0) {
-                const int index = numtext::pow10_index(group, m % 8);
+                const int index = talvor::numtext::pow10_index(group, m % 8);
                 expected *= k < 0 ? down[index] : up[index];
             }
         }
-        const Extended scaled = numtext::scale_pow10(x, k);
+        const Extended scaled = talvor::numtext::scale_pow10(x, k);
         ASSERT_EQ(scaled, numtext_test::from_long_double(expected))
             << describe(x) << " times 10^" << k << " gave " << describe(scaled);
     }
@@ -155,9 +158,9 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
 // The digit count at both sides of every power of ten and of two, where an estimate from the bit
 // length would first go wrong, up to the largest 64-bit value.
 TEST(PowersOfTen, DigitCountAtEveryPowerOfTenAndOfTwo) {
-    EXPECT_EQ(numtext::decimal_digit_count(0), 0);
+    EXPECT_EQ(talvor::numtext::decimal_digit_count(0), 0);
     std::vector<std::uint64_t> values = {UINT64_MAX};
-    for (const std::uint64_t power : numtext::powers_of_ten) {
+    for (const std::uint64_t power : talvor::numtext::powers_of_ten) {
         values.insert(values.end(), {power - 1, power, power + 1});
     }
     for (int b = 0; b < 64; ++b) {
@@ -166,7 +169,7 @@ TEST(PowersOfTen, DigitCountAtEveryPowerOfTenAndOfTwo) {
     }
     for (const std::uint64_t value : values) {
         if (value != 0) {
-            EXPECT_EQ(numtext::decimal_digit_count(value),
+            EXPECT_EQ(talvor::numtext::decimal_digit_count(value),
                       static_cast<int>(std::to_string(value).size()))
                 << value;
         }

@@ -8,7 +8,8 @@
 #include <random>
 #include <string_view>
 
-#include "numtext/numtext.hpp"
+#include <talvor/numtext.hpp>
+#include "numtext/extended.hpp"
 
 namespace numtext_test {
 
@@ -50,7 +51,7 @@ inline std::uint64_t random_significand(std::mt19937_64& random) {
 inline constexpr int x87_exponent_bias = 16383;
 
 // Precondition: x is zero or its exponent lies in −16382 .. 16383.
-inline long double to_long_double(numtext::Extended x) {
+inline long double to_long_double(talvor::numtext::Extended x) {
     unsigned char bytes[sizeof(long double)] = {};
     const std::uint64_t significand = x.significand();
     const auto top = static_cast<std::uint16_t>(
@@ -63,15 +64,15 @@ inline long double to_long_double(numtext::Extended x) {
 }
 
 // Precondition: value is zero or normal.
-inline numtext::Extended from_long_double(long double value) {
+inline talvor::numtext::Extended from_long_double(long double value) {
     unsigned char bytes[sizeof(long double)];
     std::memcpy(bytes, &value, sizeof value);
     std::uint64_t significand;
     std::uint16_t top;
     std::memcpy(&significand, bytes, 8);
     std::memcpy(&top, bytes + 8, 2);
-    return numtext::Extended::from_parts((top & 0x8000) != 0, (top & 0x7FFF) - x87_exponent_bias,
-                                         significand);
+    return talvor::numtext::Extended::from_parts((top & 0x8000) != 0,
+                                                 (top & 0x7FFF) - x87_exponent_bias, significand);
 }
 
 // Sets the x87 precision control to 64-bit significands and the rounding to nearest for its

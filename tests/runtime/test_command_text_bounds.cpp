@@ -13,8 +13,8 @@
 
 namespace {
 
-using runtime::platform::make_tail_area;
-using runtime::platform::TailArea;
+using talvor::runtime::platform::make_tail_area;
+using talvor::runtime::platform::TailArea;
 
 // Two pages: a readable one, and after it one that faults on any access.
 class GuardedPages {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace runtime;
+using namespace talvor::runtime;
 using talvor_test::DeviceGuard;
 using talvor_test::FakeDevice;
 

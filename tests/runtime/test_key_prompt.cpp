@@ -16,9 +16,9 @@ namespace screen_test = talvor_test::screen_test;
 std::string run_module(FakeDevice& device, bool untrapped) {
     DeviceGuard guard(device);
     screen_test::set_script({{"first"}, untrapped});
-    EXPECT_EQ(
-        runtime::run_program(screen_test::module_header(), runtime::platform::make_tail_area("")),
-        0);
+    EXPECT_EQ(talvor::runtime::run_program(screen_test::module_header(),
+                                           talvor::runtime::platform::make_tail_area("")),
+              0);
     return device.output;
 }
 

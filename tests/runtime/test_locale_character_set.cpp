@@ -6,8 +6,8 @@
 
 namespace {
 
-using runtime::CharacterSet;
-using runtime::LocaleVariables;
+using talvor::runtime::CharacterSet;
+using talvor::runtime::LocaleVariables;
 
 TEST(TerminalCharacterSet, IsTheCodesetOfTheFirstLocaleVariableSet) {
     const struct {
@@ -48,7 +48,8 @@ TEST(TerminalCharacterSet, IsTheCodesetOfTheFirstLocaleVariableSet) {
     };
     for (const auto& c : cases) {
         const auto name = [](const char* value) { return value == nullptr ? "(unset)" : value; };
-        EXPECT_EQ(runtime::terminal_character_set(c.variables, c.terminal_takes_utf8), c.set)
+        EXPECT_EQ(talvor::runtime::terminal_character_set(c.variables, c.terminal_takes_utf8),
+                  c.set)
             << name(c.variables.lc_all) << " " << name(c.variables.lc_ctype) << " "
             << name(c.variables.lang) << " " << c.terminal_takes_utf8;
     }

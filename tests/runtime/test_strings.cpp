@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace runtime;
+using namespace talvor::runtime;
 
 int error_of(void (*f)()) {
     try {

@@ -16,7 +16,7 @@
 
 namespace talvor_test {
 
-class FakeDevice final : public runtime::platform::Device {
+class FakeDevice final : public talvor::runtime::platform::Device {
   public:
     // Returns the errno with which the byte at `position` fails, or 0 when it is written.
     using FailureRule = std::function<int(std::size_t position)>;
@@ -26,7 +26,7 @@ class FakeDevice final : public runtime::platform::Device {
     bool stdout_terminal = false;
     bool stdin_terminal = false;
     int columns = 80;
-    runtime::CharacterSet character_set = runtime::CharacterSet::utf8;
+    talvor::runtime::CharacterSet character_set = talvor::runtime::CharacterSet::utf8;
     std::size_t position = 0;
     std::size_t write_calls = 0;
     std::size_t failed_writes = 0;
@@ -39,7 +39,7 @@ class FakeDevice final : public runtime::platform::Device {
 
     long write(int fd, const void* data, std::size_t size) noexcept override {
         ++write_calls;
-        if (fd != runtime::platform::standard_output) {
+        if (fd != talvor::runtime::platform::standard_output) {
             return -EBADF;
         }
         if (eintr_first > 0) {
@@ -71,20 +71,22 @@ class FakeDevice final : public runtime::platform::Device {
 
     void wait_writable(int) noexcept override { ++waits; }
     bool is_terminal(int fd) noexcept override {
-        return fd == runtime::platform::standard_output ? stdout_terminal : stdin_terminal;
+        return fd == talvor::runtime::platform::standard_output ? stdout_terminal : stdin_terminal;
     }
     int terminal_columns(int) noexcept override { return columns; }
-    runtime::CharacterSet terminal_character_set(int) noexcept override { return character_set; }
+    talvor::runtime::CharacterSet terminal_character_set(int) noexcept override {
+        return character_set;
+    }
     void wait_for_key() noexcept override { ++key_waits; }
 };
 
 // Installs a device for the lifetime of the guard.
 class DeviceGuard {
   public:
-    explicit DeviceGuard(runtime::platform::Device& device) {
-        runtime::platform::set_device(&device);
+    explicit DeviceGuard(talvor::runtime::platform::Device& device) {
+        talvor::runtime::platform::set_device(&device);
     }
-    ~DeviceGuard() { runtime::platform::set_device(nullptr); }
+    ~DeviceGuard() { talvor::runtime::platform::set_device(nullptr); }
     DeviceGuard(const DeviceGuard&) = delete;
     DeviceGuard& operator=(const DeviceGuard&) = delete;
 };

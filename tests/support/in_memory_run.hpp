@@ -15,8 +15,9 @@ namespace talvor_test {
 
 inline std::string run_converter(FakeDevice& device, std::string_view command_text) {
     DeviceGuard guard(device);
-    const int status = runtime::run_program(converter::module_header(),
-                                            runtime::platform::make_tail_area(command_text));
+    const int status =
+        talvor::runtime::run_program(talvor::converter::module_header(),
+                                     talvor::runtime::platform::make_tail_area(command_text));
     EXPECT_EQ(status, 0);
     return device.output;
 }

@@ -13,29 +13,29 @@ Script current;
 void clear_variables() {}
 
 void handler() {
-    runtime::at_statement(4);
-    runtime::print_line(handler_line);
-    runtime::at_statement(5);
-    runtime::raise_error(runtime::error_number::overflow);
+    talvor::runtime::at_statement(4);
+    talvor::runtime::print_line(handler_line);
+    talvor::runtime::at_statement(5);
+    talvor::runtime::raise_error(talvor::runtime::error_number::overflow);
 }
 
 void entry() {
-    runtime::at_statement(1);
-    runtime::set_error_trap(handler);
-    runtime::at_statement(2);
+    talvor::runtime::at_statement(1);
+    talvor::runtime::set_error_trap(handler);
+    talvor::runtime::at_statement(2);
     for (const std::string& line : current.lines) {
-        runtime::print_line(line);
+        talvor::runtime::print_line(line);
     }
-    runtime::at_statement(3);
+    talvor::runtime::at_statement(3);
     if (current.end_with_untrapped_error) {
-        runtime::raise_error(runtime::error_number::overflow);
+        talvor::runtime::raise_error(talvor::runtime::error_number::overflow);
     }
-    runtime::end_program();
+    talvor::runtime::end_program();
 }
 
-constexpr runtime::StatementEntry statement_table[] = {{0, 0}};
+constexpr talvor::runtime::StatementEntry statement_table[] = {{0, 0}};
 
-constexpr runtime::ModuleHeader header = {
+constexpr talvor::runtime::ModuleHeader header = {
     {'S', 'C', 'R', 'E', 'E', 'N', ' ', ' '}, statement_table, clear_variables, entry};
 
 }  // namespace
@@ -44,7 +44,7 @@ void set_script(Script script) {
     current = std::move(script);
 }
 
-const runtime::ModuleHeader& module_header() noexcept {
+const talvor::runtime::ModuleHeader& module_header() noexcept {
     return header;
 }
 

@@ -21,7 +21,7 @@ void set_script(Script script);
 
 // The module: named "SCREEN  ", with an empty statement table. Its handler prints
 // handler_line and raises Overflow at its statement 5, which untrapped_report names.
-const runtime::ModuleHeader& module_header() noexcept;
+const talvor::runtime::ModuleHeader& module_header() noexcept;
 
 inline constexpr const char* handler_line = "in the handler";
 inline constexpr const char* untrapped_report =

@@ -59,6 +59,6 @@ int main(int argc, char** argv) {
         }
     }
     talvor_test::screen_test::set_script(std::move(script));
-    return runtime::run_program(talvor_test::screen_test::module_header(),
-                                runtime::platform::make_tail_area(""));
+    return talvor::runtime::run_program(talvor_test::screen_test::module_header(),
+                                        talvor::runtime::platform::make_tail_area(""));
 }
