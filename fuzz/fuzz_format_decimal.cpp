@@ -18,7 +18,9 @@
 #include <string_view>
 
 #include <talvor/numtext.hpp>
+
 #include "fuzz/finding.hpp"
+#include "runtime/error.hpp"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include <talvor/numtext.hpp>
+
 #include "fuzz/finding.hpp"
+#include "runtime/error.hpp"
 
 namespace {
 
