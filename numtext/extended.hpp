@@ -113,7 +113,6 @@ inline int compare_magnitude(Extended a, Extended b) noexcept {
 // of |k|. Precondition: −383 <= k <= 383.
 Extended scale_pow10(Extended x, int k) noexcept;
 
-
 namespace extended_detail {
 
 inline constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
