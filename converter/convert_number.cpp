@@ -62,7 +62,7 @@ runtime::String without_last(const runtime::String& text, int count) {
 
 }  // namespace
 
-void convert_number() {
+[[noreturn]] void convert_number() {
     ModuleVariables& v = variables();
     at_statement(26);
     runtime::assign_string(

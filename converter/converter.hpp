@@ -21,11 +21,12 @@ struct ModuleVariables {
 
 ModuleVariables& variables() noexcept;
 
-// Labels.
-void main_sequence();
-void help_screen();
-void invalid_value_handler();
-void convert_number();
+// Labels. None of them returns to its caller: each one ends the run (end_program) or goes on at
+// another label (resume_at).
+[[noreturn]] void main_sequence();
+[[noreturn]] void help_screen();
+[[noreturn]] void invalid_value_handler();
+[[noreturn]] void convert_number();
 
 const runtime::ModuleHeader& module_header() noexcept;
 

@@ -34,7 +34,7 @@ const runtime::ModuleHeader& module_header() noexcept {
     return header;
 }
 
-void main_sequence() {
+[[noreturn]] void main_sequence() {
     ModuleVariables& v = module_variables;
     at_statement(1);
     runtime::assign_string("1.00  July 1, 1994", v.version_text);
@@ -59,7 +59,7 @@ void main_sequence() {
     convert_number();
 }
 
-void help_screen() {
+[[noreturn]] void help_screen() {
     at_statement(9);
     print_line("  Syntax:  TALVOR n");
     at_statement(10);
@@ -87,7 +87,7 @@ void help_screen() {
 }
 
 // Entered only by the run frame's error dispatch; every trapped error gives the same lines.
-void invalid_value_handler() {
+[[noreturn]] void invalid_value_handler() {
     at_statement(21);
     print_line("");
     at_statement(22);

@@ -4,16 +4,19 @@
 // fprintf; in a static link that brings the demangler and the printf machinery into the
 // program: about 50 KB of code that no run uses, since start-up installs the run frame's own
 // handler (runtime/platform.cpp) before anything can throw. Defining the handler here keeps the
-// library's definition out of the link. It does what the run frame's handler does: whatever goes
-// wrong, the run ends with status 0 and not by a signal.
-#include <unistd.h>
+// library's definition out of the link. It is the run frame's handler: whatever goes wrong, the
+// run ends with status 0 and not by a signal.
+//
+// It never returns, yet it is declared without [[noreturn]]: libstdc++ declares it without the
+// attribute (in <exception>), and the attribute belongs on a function's first declaration.
+#include "runtime/platform.hpp"
 
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler();
 
 void __verbose_terminate_handler() {
-    ::_exit(0);
+    talvor::runtime::platform::exit_process();
 }
 
 }  // namespace __gnu_cxx

@@ -15,8 +15,34 @@
 #include "runtime/error.hpp"
 #include "runtime/locale_character_set.hpp"
 
+#ifdef TALVOR_COVERAGE
+#include <sys/resource.h>
+
+// gcov's run time, linked in by --coverage: writes the counters of every instrumented object to
+// its .gcda file.
+extern "C" void __gcov_dump();
+#endif
+
 namespace talvor::runtime::platform {
 namespace {
+
+// A coverage build writes its counters here. gcov does so by itself when a process calls exit
+// or returns from main, but the program ends by _exit or by a signal, which skip that: every way
+// out calls this first. In any other build it does nothing.
+//
+// A file-size limit that the run was given is meant for its output, which is done by now; under
+// it the counters' files would be cut short, and gcov would say so on standard error. So the
+// soft limit is raised to the hard one first.
+void flush_coverage() noexcept {
+#ifdef TALVOR_COVERAGE
+    rlimit size_limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != size_limit.rlim_max) {
+        size_limit.rlim_cur = size_limit.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    }
+    __gcov_dump();
+#endif
+}
 
 TailArea current_tail{};
 
@@ -80,11 +106,14 @@ constexpr std::size_t ending_signal_count = sizeof ending_signals / sizeof endin
 
 // Puts the settings back and ends the process by the same signal, as if the handler had not
 // been there. The signal is blocked while its handler runs, so the raised one arrives when the
-// handler returns, with the default action in force.
+// handler returns, with the default action in force. (A coverage build writes its counters
+// first. The handler is in place only while the wait sets the terminal and reads the key, so
+// it interrupts no allocation or file writing that gcov's own could run into.)
 void restore_and_reraise(int signal_number) {
     if (settings_saved != 0) {
         ::tcsetattr(standard_input, TCSANOW, &saved_settings);
     }
+    flush_coverage();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -218,12 +247,13 @@ std::uint16_t device_error_number(int error) noexcept {
 
 void start_up_process() noexcept {
     // Whatever goes wrong, the run ends with status 0 and not by a signal.
-    std::set_terminate([] { ::_exit(0); });
+    std::set_terminate(exit_process);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void exit_process() noexcept {
+    flush_coverage();
     ::_exit(0);
 }
 

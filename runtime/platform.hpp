@@ -81,7 +81,8 @@ std::uint16_t device_error_number(int error) noexcept;
 // floating-point environment itself, at start-up and after every error.)
 void start_up_process() noexcept;
 
-// Ends the process with exit status 0.
+// Ends the process with exit status 0, at once (_exit: no exit handlers, no unwinding). A
+// coverage build writes its counters first.
 [[noreturn]] void exit_process() noexcept;
 
 // A pause of about a tenth of a second (the key prompt's).

@@ -44,12 +44,20 @@ TEST(OutputFaults, FailureInsideTheHandlerGivesTheUntrappedReport) {
 TEST(OutputFaults, ErrnoClassesMapToTheirErrorNumbers) {
     struct Case {
         int error;
+        const char* name;
         const char* message;
     };
     const Case cases[] = {
-        {EIO, "Device I/O error"},     {EPIPE, "Device I/O error"},    {EBADF, "Device I/O error"},
-        {EACCES, "Permission denied"}, {EPERM, "Permission denied"},   {EROFS, "Permission denied"},
-        {ENXIO, "Device unavailable"}, {ENODEV, "Device unavailable"},
+        {EIO, "EIO", "Device I/O error"},
+        {EPIPE, "EPIPE", "Device I/O error"},
+        {EBADF, "EBADF", "Device I/O error"},
+        {EACCES, "EACCES", "Permission denied"},
+        {EPERM, "EPERM", "Permission denied"},
+        {EROFS, "EROFS", "Permission denied"},
+        {ENXIO, "ENXIO", "Device unavailable"},
+        {ENODEV, "ENODEV", "Device unavailable"},
+        // A write of a non-empty block that returns 0 makes no progress and sets no errno.
+        {FakeDevice::writes_nothing, "a write that returns 0", "Device I/O error"},
     };
     for (const Case& c : cases) {
         FakeDevice device;
@@ -58,7 +66,7 @@ TEST(OutputFaults, ErrnoClassesMapToTheirErrorNumbers) {
             return p == banner_r || p == banner_r + 1 ? c.error : 0;
         };
         EXPECT_EQ(run_converter(device, ""), "\r\nTALVO" + untrapped_report(c.message, "0015"))
-            << c.message;
+            << c.name;
     }
 }
 

@@ -166,6 +166,9 @@ TEST_F(ScreenConsole, ControlBytesActOnTheCursorWithTheLayersOwnSequences) {
         {254, repeat('a', 252) + "\x1c", repeat('a', 252) + "\x1b[254G", 254},
         {254, repeat('a', 98) + "\x1c", repeat('a', 98) + "\x1b[100G", 100},
         {9, repeat('a', 7) + "\x1c", repeat('a', 7) + "\x1b[9G", 9},
+        // The first column of two digits, and the last.
+        {80, repeat('a', 10) + "\x1d", repeat('a', 10) + "\x1b[10G", 10},
+        {254, repeat('a', 97) + "\x1c", repeat('a', 97) + "\x1b[99G", 99},
         {1, "\x1c\x1d", "", 1},
     };
     for (const auto& c : cases) {

@@ -4,7 +4,8 @@
 // The device numbers the bytes the program offers in order. A byte that the failure rule picks
 // fails: the write that reaches it returns the bytes before it, and the next write, which
 // starts at that byte, fails with the rule's errno. A failed byte counts as offered, so a
-// program that goes on writing offers the bytes after it.
+// program that goes on writing offers the bytes after it. A rule that gives writes_nothing
+// instead of an errno makes that write return 0: nothing written, and no errno either.
 #pragma once
 
 #include <cerrno>
@@ -20,6 +21,8 @@ class FakeDevice final : public talvor::runtime::platform::Device {
   public:
     // Returns the errno with which the byte at `position` fails, or 0 when it is written.
     using FailureRule = std::function<int(std::size_t position)>;
+    // What a rule returns for a byte at which a write returns 0 (no errno is negative).
+    static constexpr int writes_nothing = -1;
 
     std::string output;
     FailureRule failure;
@@ -60,7 +63,7 @@ class FakeDevice final : public talvor::runtime::platform::Device {
                 }
                 ++position;
                 ++failed_writes;
-                return -error;
+                return error == writes_nothing ? 0 : -error;
             }
             output.push_back(bytes[n]);
             ++position;

@@ -162,9 +162,13 @@ RunResult run_talvor(const std::vector<std::string>& args, Output output) {
                 const int fd = ::open(file_path.c_str(), O_WRONLY | O_TRUNC);
                 ::dup2(fd, 1);
                 // Set for the child alone: a shell that wrote under it would itself be stopped.
+                // Only the soft limit, the one that writes meet: a coverage build lifts it to the
+                // hard limit to write its counters once the run's output is done.
                 const rlim_t limit = output == Output::file_size_zero ? 0 : file_size_limit;
                 if (output != Output::file) {
-                    const rlimit size_limit{limit, limit};
+                    rlimit size_limit{};
+                    ::getrlimit(RLIMIT_FSIZE, &size_limit);
+                    size_limit.rlim_cur = limit;
                     ::setrlimit(RLIMIT_FSIZE, &size_limit);
                 }
                 break;

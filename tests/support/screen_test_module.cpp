@@ -12,14 +12,14 @@ Script current;
 
 void clear_variables() {}
 
-void handler() {
+[[noreturn]] void handler() {
     talvor::runtime::at_statement(4);
     talvor::runtime::print_line(handler_line);
     talvor::runtime::at_statement(5);
     talvor::runtime::raise_error(talvor::runtime::error_number::overflow);
 }
 
-void entry() {
+[[noreturn]] void entry() {
     talvor::runtime::at_statement(1);
     talvor::runtime::set_error_trap(handler);
     talvor::runtime::at_statement(2);
