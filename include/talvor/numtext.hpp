@@ -67,4 +67,3 @@ struct LongComparison {
 LongComparison compare_long(std::int32_t a, std::int32_t b) noexcept;
 
 }  // namespace talvor::numtext
-
