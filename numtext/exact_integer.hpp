@@ -86,6 +86,18 @@ class ExactInteger {
         trim();
     }
 
+    constexpr void add_small(std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (int i = 0; i < size_ && carry != 0; ++i) {
+            const std::uint64_t sum = std::uint64_t{limb(i)} + carry;
+            limb(i) = static_cast<std::uint32_t>(sum);
+            carry = sum >> 32;
+        }
+        if (carry != 0) {
+            limb(size_++) = static_cast<std::uint32_t>(carry);
+        }
+    }
+
     // Floor division by `divisor`. Precondition: divisor is not 0.
     constexpr void divide_small(std::uint32_t divisor) {
         std::uint64_t remainder = 0;
