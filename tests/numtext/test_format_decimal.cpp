@@ -173,11 +173,11 @@ TEST(FormatDecimal, PowersOfTenAndTheirNeighboursPrintAsTheirDigits) {
     }
 }
 
-// format_decimal writes the digits of an integer below 10^16 directly; the scaling path must
-// give the same text for every such integer. Every integer up to 10^5, the powers of two and
-// of ten with their neighbours, and random integers of every length from 1 to 16 digits, of
+// format_decimal's fast path writes the digits of an integer below 10^16 directly; the scaling
+// path must give the same text for every such integer. Every integer up to 10^5, the powers of two
+// and of ten with their neighbours, and random integers of every length from 1 to 16 digits, of
 // both signs; and the values just off an integer, which both calls take by scaling.
-TEST(FormatDecimal, IntegerShortcutGivesTheTextOfTheScalingPath) {
+TEST(FormatDecimal, SmallIntegerFastPathGivesTheTextOfTheScalingPath) {
     auto scaled = [](double x) {
         char buffer[talvor::numtext::format_decimal_max];
         return std::string(buffer, talvor::numtext::format_decimal_scaled(x, buffer));
