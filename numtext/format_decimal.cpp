@@ -69,10 +69,10 @@ constexpr std::uint64_t ten_to_the_16 = 10'000'000'000'000'000;
 //
 // F is held in fixed point with 128 fraction bits, in biased_high and biased_low. y has
 // exponent −4 to −1, so it has at most 67 fraction bits and is held exactly; the bias is 922 in
-// biased_high, and the sum cannot carry out because y < T. Multiplying F by 10 sixteen times and
-// taking off the integer part as the next digit each time yields the sixteen digits of floor(F ×
-// 10^16), which one exact 128 × 54-bit product gives directly. F < 1 keeps it below 10^16; F >= 0.1
-// keeps the first digit non-zero.
+// biased_high, and the sum cannot carry out because y < T. Multiplying F by 10 sixteen times
+// and taking off the integer part as the next digit each time yields the sixteen digits of
+// floor(F × 10^16), which one exact 128 × 54-bit product gives directly. F < 1 keeps it below
+// 10^16; F >= 0.1 keeps the first digit non-zero.
 std::uint64_t sixteen_digits(Extended scaled) noexcept {
     const int dropped = -1 - scaled.exponent();
     const std::uint64_t biased_high = (scaled.significand() >> dropped) + digit_bias;

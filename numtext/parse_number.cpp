@@ -279,8 +279,11 @@ struct DecimalCounts {
     bool has_digit = false;
     bool has_point = false;
     bool has_exponent_letter = false;
+    // B: mantissa digits before the point, leading zeros included.
     int digits_before_point = 0;
+    // Z: zeros before the first non-zero digit, on either side of the point.
     int leading_zeros = 0;
+    // X: the exponent's value, negative after "-".
     int exponent_value = 0;
 };
 
