@@ -1,7 +1,9 @@
 // The number rules beside the standard library's nearest equivalents, each on the same inputs
 // in the same run: parse_number beside strtod and std::from_chars, format_decimal beside
 // snprintf("%.16g") and std::to_chars, format_hex and round_to_long beside snprintf("%X"),
-// std::to_chars and std::lrint. Each benchmark makes one call per iteration, going round its
+// std::to_chars and std::lrint. parse_number runs on the integer texts alone as well, and
+// format_decimal on the integers below 10^16 and on the other values apart, so that each class of
+// input has a figure of its own. Each benchmark makes one call per iteration, going round its
 // inputs, so its time is the time of one call.
 #include <benchmark/benchmark.h>
 
@@ -51,6 +53,51 @@ const std::vector<double>& long_range_values() {
     return values;
 }
 
+// The decimal texts that are integers as written: a sign and digits, without point or exponent.
+const std::vector<std::string>& integer_texts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> v;
+        for (const std::string& text : corpus().decimal) {
+            if (text.find_first_of(".E") == std::string::npos) {
+                v.push_back(text);
+            }
+        }
+        return v;
+    }();
+    return texts;
+}
+
+// The decimal values that are integers below 10^16 in magnitude, and the others.
+bool is_small_integer(double x) {
+    return std::fabs(x) < 1e16 && std::trunc(x) == x;
+}
+
+const std::vector<double>& small_integer_values() {
+    static const std::vector<double> values = [] {
+        std::vector<double> v;
+        for (const double x : decimal_values()) {
+            if (is_small_integer(x)) {
+                v.push_back(x);
+            }
+        }
+        return v;
+    }();
+    return values;
+}
+
+const std::vector<double>& non_integer_values() {
+    static const std::vector<double> values = [] {
+        std::vector<double> v;
+        for (const double x : decimal_values()) {
+            if (!is_small_integer(x)) {
+                v.push_back(x);
+            }
+        }
+        return v;
+    }();
+    return values;
+}
+
 // The Longs of the base-form texts, for format_hex.
 const std::vector<std::int32_t>& long_values() {
     static const std::vector<std::int32_t> values = [] {
@@ -84,6 +131,14 @@ void parse_number_decimal(benchmark::State& state) {
     });
 }
 BENCHMARK(parse_number_decimal);
+
+// The integers of the decimal corpus alone.
+void parse_number_integer(benchmark::State& state) {
+    each_input(state, integer_texts(), [](const std::string& text) {
+        benchmark::DoNotOptimize(talvor::numtext::parse_number(text));
+    });
+}
+BENCHMARK(parse_number_integer);
 
 void from_chars_decimal(benchmark::State& state) {
     each_input(state, corpus().decimal, [](const std::string& text) {
@@ -129,6 +184,25 @@ void format_decimal(benchmark::State& state) {
     });
 }
 BENCHMARK(format_decimal);
+
+// The same values split in two: the integers below 10^16, and the rest.
+void format_decimal_integer(benchmark::State& state) {
+    each_input(state, small_integer_values(), [](double value) {
+        char buffer[talvor::numtext::format_decimal_max];
+        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
+        benchmark::DoNotOptimize(buffer);
+    });
+}
+BENCHMARK(format_decimal_integer);
+
+void format_decimal_non_integer(benchmark::State& state) {
+    each_input(state, non_integer_values(), [](double value) {
+        char buffer[talvor::numtext::format_decimal_max];
+        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
+        benchmark::DoNotOptimize(buffer);
+    });
+}
+BENCHMARK(format_decimal_non_integer);
 
 void to_chars_shortest(benchmark::State& state) {
     each_input(state, decimal_values(), [](double value) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "numtext/binary64.hpp"
+#include "numtext/exact_integer.hpp"
 
 namespace talvor::numtext {
 
@@ -28,79 +29,6 @@ constexpr int lowest_threshold_power = -324;
 constexpr int highest_threshold_power = 309;
 constexpr int threshold_count = highest_threshold_power - lowest_threshold_power + 1;
 
-// A non-negative integer below 2^1024, for building the thresholds. Compile time only.
-class ThresholdInteger {
-  public:
-    static constexpr ThresholdInteger power_of_two(int n) {
-        ThresholdInteger value;
-        value.limbs_[n / 32] = std::uint32_t{1} << (n % 32);
-        value.size_ = n / 32 + 1;
-        return value;
-    }
-
-    static constexpr ThresholdInteger one() { return power_of_two(0); }
-
-    constexpr void multiply_by_five() {
-        std::uint64_t carry = 0;
-        for (int i = 0; i < size_; ++i) {
-            const std::uint64_t product = std::uint64_t{limbs_[i]} * 5 + carry;
-            limbs_[i] = static_cast<std::uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (carry != 0) {
-            limbs_[size_++] = static_cast<std::uint32_t>(carry);
-        }
-    }
-
-    // Floor division by 5.
-    constexpr void divide_by_five() {
-        std::uint64_t remainder = 0;
-        for (int i = size_ - 1; i >= 0; --i) {
-            const std::uint64_t dividend = (remainder << 32) | limbs_[i];
-            limbs_[i] = static_cast<std::uint32_t>(dividend / 5);
-            remainder = dividend % 5;
-        }
-        while (size_ > 0 && limbs_[size_ - 1] == 0) {
-            --size_;
-        }
-    }
-
-    constexpr int bit_length() const {
-        return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(limbs_[size_ - 1]);
-    }
-
-    // Bits low to low + 63 as one word. Precondition: low >= 0.
-    constexpr std::uint64_t word_at(int low) const {
-        const int limb = low / 32;
-        const int shift = low % 32;
-        const std::uint64_t word =
-            limb_or_zero(limb) | (std::uint64_t{limb_or_zero(limb + 1)} << 32);
-        if (shift == 0) {
-            return word;
-        }
-        // With a shift of 1 to 31 the third limb supplies the top bits.
-        return (word >> shift) | (std::uint64_t{limb_or_zero(limb + 2)} << (64 - shift));
-    }
-
-    constexpr bool any_bit_below(int index) const {
-        for (int i = 0; i < index / 32; ++i) {
-            if (limb_or_zero(i) != 0) {
-                return true;
-            }
-        }
-        const std::uint32_t partial_mask = (std::uint32_t{1} << (index % 32)) - 1;
-        return (limb_or_zero(index / 32) & partial_mask) != 0;
-    }
-
-  private:
-    static constexpr int capacity = 32;
-
-    constexpr std::uint32_t limb_or_zero(int i) const { return i < size_ ? limbs_[i] : 0; }
-
-    std::array<std::uint32_t, capacity> limbs_{};
-    int size_ = 0;
-};
-
 // The bits of the smallest double at or above (n + f) × 2^scale, where f = 0 when `exact`, and
 // 0 < f < 1 otherwise. Precondition: the value lies below the largest double, and when it is
 // not exact, n has at least 53 bits.
@@ -111,8 +39,7 @@ class ThresholdInteger {
 // ((k + 1074) << 52) + m: with m >= 2^52 the leading bit adds the one that the biased exponent
 // k + 52 + 1023 needs, a carry to m = 2^53 moves to the next binade by the same addition, and
 // with k = −1074 the pattern is the subnormal m itself.
-constexpr std::uint64_t smallest_double_not_below(const ThresholdInteger& n, int scale,
-                                                  bool exact) {
+constexpr std::uint64_t smallest_double_not_below(const ExactInteger& n, int scale, bool exact) {
     const int lowest_kept =
         std::max(n.bit_length() - (fraction_bits + 1), lowest_bit_exponent - scale);
     std::uint64_t significand = 0;
@@ -131,10 +58,10 @@ constexpr std::uint64_t smallest_double_not_below(const ThresholdInteger& n, int
 constexpr std::array<std::uint64_t, threshold_count> make_thresholds() {
     std::array<std::uint64_t, threshold_count> thresholds{};
     // 10^n = 5^n × 2^n, exact.
-    ThresholdInteger five_power = ThresholdInteger::one();
+    ExactInteger five_power = ExactInteger::power_of_two(0);
     for (int n = 0; n < highest_threshold_power; ++n) {
         thresholds[n - lowest_threshold_power] = smallest_double_not_below(five_power, n, true);
-        five_power.multiply_by_five();
+        five_power.multiply_small(5);
     }
     // 10^309 is beyond every finite double; the bits of infinity stand for it.
     thresholds[highest_threshold_power - lowest_threshold_power] = infinity_bits;
@@ -142,9 +69,9 @@ constexpr std::array<std::uint64_t, threshold_count> make_thresholds() {
     // fraction that is never zero (no power of two is a multiple of 5), and the floor of a floor
     // divided by 5 is the floor of the whole division: each step divides the last one by 5. At
     // m = 324 the quotient still has 1023 − 753 bits, more than the 53 the double needs.
-    ThresholdInteger quotient = ThresholdInteger::power_of_two(1023);
+    ExactInteger quotient = ExactInteger::power_of_two(1023);
     for (int m = 1; m <= -lowest_threshold_power; ++m) {
-        quotient.divide_by_five();
+        quotient.divide_small(5);
         thresholds[-m - lowest_threshold_power] =
             smallest_double_not_below(quotient, -1023 - m, false);
     }

@@ -49,8 +49,10 @@ class Extended {
 
     // The one rounding path of Extended arithmetic: high:low holds the exact magnitude
     // (high:low) × 2^(exponent − 127) with bit 127 set; the result keeps the upper 64 bits,
-    // rounded to nearest with ties to even on the lower 64. The product below and the tables of
-    // stored powers of ten, built at compile time, are rounded by it alike.
+    // rounded to nearest with ties to even on the lower 64. A value with more bits below those
+    // 128 comes with them folded into the lowest bit of low (set when any of them is): they can
+    // only turn an exact half into more than a half. The product below and the tables of stored
+    // powers of ten, built at compile time, are rounded by it alike.
     static constexpr Extended round_to_extended(bool negative, int exponent, std::uint64_t high,
                                                 std::uint64_t low) noexcept {
         constexpr std::uint64_t half = std::uint64_t{1} << 63;

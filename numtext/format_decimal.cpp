@@ -1,3 +1,25 @@
+// format_decimal: the decimal text of a double.
+//
+// The quantities of the formatting rules and their names here:
+//
+//   x, |x|       the value and its magnitude                value, magnitude
+//   D            with 10^(D − 1) <= |x| < 10^D               decimal_exponent(magnitude)
+//   E            the power of ten of the scaling, taken as D scale_exponent
+//   y            |x| × 10^−E through scale_pow10            scaled
+//   T            the threshold 1 − 922 × 2^−64              correction_threshold
+//   0.1          the stored tenth of the correction         stored_tenth
+//   the bias     922 × 2^−64                                digit_bias
+//   F            y plus the bias, in fixed point            biased_high:biased_low
+//   d1 ... d16   the sixteen digits                         digits
+//   k            the digits left without trailing zeros     kept_digits
+//   p            E after the correction: |x| is about 0.d1 ... dk × 10^p
+//                                                           point_exponent
+//   q            p − k, the exponent of the last digit      last_digit_exponent
+//   n            16, the most significant digits            max_significant_digits
+//
+// One fast path gives the very text of the rules on the values it takes:
+// small_integer_fast_path writes an integer below 10^16 from its digits, without scaling (a
+// test compares it with format_decimal_scaled on many integers).
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -45,19 +67,20 @@ constexpr std::uint64_t ten_to_the_16 = 10'000'000'000'000'000;
 // The first sixteen decimal digits of F = y + 922 × 2^−64, as one integer of exactly sixteen
 // digits. Precondition: 2^−4 <= y < T.
 //
-// F is held in fixed point with 128 fraction bits, a high and a low word. y has exponent −4 to
-// −1, so it has at most 67 fraction bits and is held exactly; the bias is 922 in the high word,
-// and the sum cannot carry out because y < T. Multiplying F by 10 sixteen times and taking off
-// the integer part as the next digit each time yields the sixteen digits of floor(F × 10^16),
-// which one exact 128 × 54-bit product gives directly. F < 1 keeps it below 10^16; F >= 0.1
-// keeps the first digit non-zero.
-std::uint64_t sixteen_digits(Extended y) noexcept {
-    const int dropped = -1 - y.exponent();
-    const std::uint64_t high = (y.significand() >> dropped) + digit_bias;
-    const std::uint64_t low = dropped == 0 ? 0 : y.significand() << (64 - dropped);
-    // F × 10^16 × 2^128 = high × 10^16 × 2^64 + low × 10^16; its integer part is the top word.
-    const WideProduct high_part = multiply_wide(high, ten_to_the_16);
-    const WideProduct low_part = multiply_wide(low, ten_to_the_16);
+// F is held in fixed point with 128 fraction bits, in biased_high and biased_low. y has
+// exponent −4 to −1, so it has at most 67 fraction bits and is held exactly; the bias is 922 in
+// biased_high, and the sum cannot carry out because y < T. Multiplying F by 10 sixteen times
+// and taking off the integer part as the next digit each time yields the sixteen digits of
+// floor(F × 10^16), which one exact 128 × 54-bit product gives directly. F < 1 keeps it below
+// 10^16; F >= 0.1 keeps the first digit non-zero.
+std::uint64_t sixteen_digits(Extended scaled) noexcept {
+    const int dropped = -1 - scaled.exponent();
+    const std::uint64_t biased_high = (scaled.significand() >> dropped) + digit_bias;
+    const std::uint64_t biased_low = dropped == 0 ? 0 : scaled.significand() << (64 - dropped);
+    // F × 10^16 × 2^128 = biased_high × 10^16 × 2^64 + biased_low × 10^16; its integer part is
+    // the top word.
+    const WideProduct high_part = multiply_wide(biased_high, ten_to_the_16);
+    const WideProduct low_part = multiply_wide(biased_low, ten_to_the_16);
     const std::uint64_t middle = high_part.low + low_part.high;
     return high_part.high + (middle < high_part.low ? 1 : 0);
 }
@@ -77,7 +100,7 @@ void write_two_digits(std::uint32_t value, char* out) noexcept {
     out[1] = digit_pairs[2 * value + 1];
 }
 
-// `value` below 10^8 as eight digits, with leading zeros.
+// `value` below 10^8 as eight digits, zeros in front when it has fewer.
 void write_eight_digits(std::uint32_t value, char* out) noexcept {
     const std::uint32_t high = value / 10000;
     const std::uint32_t low = value % 10000;
@@ -87,7 +110,7 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
     write_two_digits(low % 100, out + 6);
 }
 
-// `value` below 10^16 as sixteen digits, with leading zeros.
+// `value` below 10^16 as sixteen digits, zeros in front when it has fewer.
 void write_sixteen_digits(std::uint64_t value, char* out) noexcept {
     write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), out);
     write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), out + 8);
@@ -125,7 +148,7 @@ int digits_without_trailing_zeros(const char* digits) noexcept {
 // Layout of the digit record: digits d1 ... dk (d1 and dk not "0") and exponent p, the
 // magnitude being 0.d1...dk × 10^p.
 
-constexpr int significant_digits = 16;
+constexpr int max_significant_digits = 16;
 
 char* write_zeros(int count, char* out) noexcept {
     return std::fill_n(out, count, '0');
@@ -136,16 +159,18 @@ char* write_digits(const char* digits, int count, char* out) noexcept {
 }
 
 // d1[.d2...dk]D±[h]tu, the exponent being that of d1, p − 1.
-char* write_exponent_form(const char* digits, int k, int p, char* out) noexcept {
+char* write_exponent_form(const char* digits, int kept_digits, int point_exponent,
+                          char* out) noexcept {
     *out++ = digits[0];
-    if (k > 1) {
+    if (kept_digits > 1) {
         *out++ = '.';
-        out = write_digits(digits + 1, k - 1, out);
+        out = write_digits(digits + 1, kept_digits - 1, out);
     }
     *out++ = 'D';
-    const int exponent = p - 1;
-    *out++ = exponent >= 0 ? '+' : '-';
-    auto magnitude = static_cast<std::uint32_t>(exponent >= 0 ? exponent : -exponent);
+    const int first_digit_exponent = point_exponent - 1;
+    *out++ = first_digit_exponent >= 0 ? '+' : '-';
+    auto magnitude = static_cast<std::uint32_t>(first_digit_exponent >= 0 ? first_digit_exponent
+                                                                          : -first_digit_exponent);
     if (magnitude >= 100) {
         *out++ = static_cast<char>('0' + magnitude / 100);
         magnitude %= 100;
@@ -154,24 +179,25 @@ char* write_exponent_form(const char* digits, int k, int p, char* out) noexcept 
     return out + 2;
 }
 
-char* write_layout(const char* digits, int k, int p, char* out) noexcept {
-    const int q = p - k;
-    if (q > significant_digits || q < -significant_digits || p > significant_digits) {
-        return write_exponent_form(digits, k, p, out);
+char* write_layout(const char* digits, int kept_digits, int point_exponent, char* out) noexcept {
+    const int last_digit_exponent = point_exponent - kept_digits;
+    if (last_digit_exponent > max_significant_digits ||
+        last_digit_exponent < -max_significant_digits || point_exponent > max_significant_digits) {
+        return write_exponent_form(digits, kept_digits, point_exponent, out);
     }
-    if (p <= 0) {
+    if (point_exponent <= 0) {
         // No "0" before the point.
         *out++ = '.';
-        out = write_zeros(-p, out);
-        return write_digits(digits, k, out);
+        out = write_zeros(-point_exponent, out);
+        return write_digits(digits, kept_digits, out);
     }
-    if (k <= p) {
-        out = write_digits(digits, k, out);
-        return write_zeros(p - k, out);
+    if (kept_digits <= point_exponent) {
+        out = write_digits(digits, kept_digits, out);
+        return write_zeros(point_exponent - kept_digits, out);
     }
-    out = write_digits(digits, p, out);
+    out = write_digits(digits, point_exponent, out);
     *out++ = '.';
-    return write_digits(digits + p, k - p, out);
+    return write_digits(digits + point_exponent, kept_digits - point_exponent, out);
 }
 
 std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
@@ -182,15 +208,16 @@ std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Integers below 10^16.
+// Fast path: integers below 10^16.
 
 constexpr std::uint64_t ten_to_the_16_bits = 0x4341'C379'37E0'8000u;
 static_assert(std::bit_cast<std::uint64_t>(1e16) == ten_to_the_16_bits);
 
 // Whether the magnitude (finite, not zero) is an integer below 10^16, and if so its value.
-// Below 10^16 < 2^54 the value is significand × 2^(e − 1075) with a 53-bit significand, so it
-// is an integer when e >= 1075 or when the significand's lowest 1075 − e bits are 0.
-bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& value) noexcept {
+// Below 10^16 < 2^54 the value is significand × 2^(biased_exponent − 1075) with a 53-bit
+// significand, so it is an integer when biased_exponent >= 1075 or when the significand's
+// lowest 1075 − biased_exponent bits are 0.
+bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& integer) noexcept {
     if (magnitude_bits >= ten_to_the_16_bits) {
         return false;
     }
@@ -202,35 +229,43 @@ bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& value) noe
     const std::uint64_t significand = (magnitude_bits & fraction_mask) | implicit_bit;
     const int shift = 1075 - biased_exponent;
     if (shift <= 0) {
-        value = significand << -shift;
+        integer = significand << -shift;
         return true;
     }
     if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) {
         return false;
     }
-    value = significand >> shift;
+    integer = significand >> shift;
     return true;
 }
 
-// The decimal digits of `value` (1 <= value < 10^16), without leading zeros.
+// The text of a value whose magnitude is an integer below 10^16: the sign position, then the
+// decimal digits of the integer without zeros in front. False, with nothing written, for any
+// other value. Precondition: the value is finite and not zero.
 //
 // For such an integer the scaling path writes exactly these characters. With D its digits,
-// decimal_exponent gives E = D, and V / 10^D = M / 10^16 for the 16-digit integer
-// M = V × 10^(16 − D). scale_pow10(V, −D) makes at most two multiplications (|D| <= 16 is at
-// most two octal digits), by stored reciprocals within 2^−64 of their values, each rounded to
-// within 2^−64, so y = (M / 10^16)(1 + η) with |η| < 5 × 2^−64. Then y <= (1 − 10^−16)(1 + η) is
-// below T = 1 − 922 × 2^−64 (10^−16 exceeds 922 × 2^−64 + 5 × 2^−64), so there is no
-// correction, and F × 10^16 = M(1 + η) + 922 × 10^16 / 2^64 lies within
-// M + 0.49982 ± 10^16 × 5 × 2^−64, that is between M + 0.4971 and M + 0.5026: its integer part,
-// the sixteen digits, is M. Its trailing zeros dropped, k <= D = p <= 16 and q = p − k >= 0, so
-// the layout is the positional one without a point: the k digits and p − k zeros, the digits of
-// V. A test compares the two paths on many integers of every length.
-std::size_t write_small_integer(std::uint64_t value, char* out) noexcept {
-    char digits[significant_digits];
-    write_sixteen_digits(value, digits);
-    const int count = decimal_digit_count(value);
-    std::copy_n(digits + significant_digits - count, count, out);
-    return static_cast<std::size_t>(count);
+// decimal_exponent gives E = D, and |x| / 10^D = I / 10^16 for the sixteen-digit integer
+// I = |x| × 10^(16 − D). scale_pow10(|x|, −D) makes at most two multiplications (|D| <= 16 is
+// at most two octal digits), by stored reciprocals within 2^−64 of their values, each rounded
+// to within 2^−64, so y = (I / 10^16)(1 + η) with |η| < 5 × 2^−64. Then
+// y <= (1 − 10^−16)(1 + η) is below T = 1 − 922 × 2^−64 (10^−16 exceeds 922 × 2^−64 +
+// 5 × 2^−64), so there is no correction, and F × 10^16 = I(1 + η) + 922 × 10^16 / 2^64 lies
+// within I + 0.49982 ± 10^16 × 5 × 2^−64, that is between I + 0.4971 and I + 0.5026: its
+// integer part, the sixteen digits, is I. Its trailing zeros dropped, k <= D = p <= 16 and
+// q = p − k >= 0, so the layout is the positional one without a point: the k digits and p − k
+// zeros, the digits of |x|. A test compares the two paths on many integers of every length.
+bool small_integer_fast_path(std::uint64_t bits, char* buffer, std::size_t& length) noexcept {
+    std::uint64_t integer = 0;
+    if (!small_integer_value(bits & ~sign_bit, integer)) {
+        return false;
+    }
+    buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
+    char digits[max_significant_digits];
+    write_sixteen_digits(integer, digits);
+    const int count = decimal_digit_count(integer);
+    std::copy_n(digits + max_significant_digits - count, count, buffer + 1);
+    length = 1 + static_cast<std::size_t>(count);
+    return true;
 }
 
 }  // namespace
@@ -245,18 +280,18 @@ std::size_t format_decimal_scaled(double value, char* buffer) noexcept {
     // a tenth of it is close to 0.1. Starting from D − 1 instead, such a value would still be
     // at or above T after the one correction, and its first digit would come out as 10.
     const auto magnitude = std::bit_cast<double>(magnitude_bits);
-    int exponent = decimal_exponent(magnitude);
-    Extended y = scale_pow10(Extended::from_double(magnitude), -exponent);
-    if (compare_magnitude(y, correction_threshold) >= 0) {
-        ++exponent;
-        y = y * stored_tenth;
+    int scale_exponent = decimal_exponent(magnitude);
+    Extended scaled = scale_pow10(Extended::from_double(magnitude), -scale_exponent);
+    if (compare_magnitude(scaled, correction_threshold) >= 0) {
+        ++scale_exponent;
+        scaled = scaled * stored_tenth;
     }
+    const int point_exponent = scale_exponent;
 
-    const std::uint64_t all_digits = sixteen_digits(y);
-    char digits[significant_digits];
-    write_sixteen_digits(all_digits, digits);
+    char digits[max_significant_digits];
+    write_sixteen_digits(sixteen_digits(scaled), digits);
     const char* end =
-        write_layout(digits, digits_without_trailing_zeros(digits), exponent, buffer + 1);
+        write_layout(digits, digits_without_trailing_zeros(digits), point_exponent, buffer + 1);
     return static_cast<std::size_t>(end - buffer);
 }
 
@@ -272,10 +307,9 @@ std::size_t format_decimal(double value, char* buffer) noexcept {
         buffer[1] = '0';
         return 2;
     }
-    std::uint64_t integer = 0;
-    if (small_integer_value(magnitude_bits, integer)) {
-        buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
-        return 1 + write_small_integer(integer, buffer + 1);
+    std::size_t length = 0;
+    if (small_integer_fast_path(bits, buffer, length)) {
+        return length;
     }
     return format_decimal_scaled(value, buffer);
 }

@@ -1,3 +1,34 @@
+// parse_number: the decimal form and the base forms, with the type marks.
+//
+// The quantities of the reading rules and their names here:
+//
+//   the window   255 characters from the number's first     window_length
+//   white space  skipped before the number                  is_white_space_before_number
+//                skipped inside the decimal form            is_decimal_white_space
+//   X            the exponent's value after "E" or "D",     DecimalCounts::exponent_value
+//                negative after "-"; its saturation         exponent_saturation
+//   B            mantissa digits before the point           DecimalCounts::digits_before_point
+//   Z            the leading zeros, on either side of the   DecimalCounts::leading_zeros
+//                point
+//   the significant digits: their count                     DecimalNumber::significant_digits
+//                the first 18 of them as an integer         DecimalNumber::taken_digits
+//                (all of them when fewer); the 18           significant_digits_taken
+//   N            those digits padded with zeros to 18       padded_digits
+//   E            X + B − Z − 18                             DecimalNumber::scale_exponent
+//                its clamp                                  scale_exponent_min, _max
+//   x            N × 10^E through scale_pow10               scaled
+//   overflow_bound                                          overflow_bound
+//   integral as written, with a digit: the integer          DecimalNumber::
+//                reading decides the long integer             integer_reading_applies
+//   long integer, short integer                             IntegerReading::long_integer,
+//                                                             is_short_integer
+//   M            the magnitude of a base form               BaseDigits::magnitude
+//   v            a base form's value as read                value_as_read
+//
+// Two fast paths give the very results of the rules on the inputs they take, each compared with
+// the general path by a test: read_plain_number_fast_path reads a plain number (sign, digits,
+// point, exponent, nothing else) without the white-space and window bookkeeping, and
+// exact_integer_fast_path gives a value that is an integer below 2^53 without scaling.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -26,10 +57,10 @@ constexpr int significant_digits_taken = 18;
 // The exponent after "E" or "D" saturates here.
 constexpr int exponent_saturation = 32767;
 
-// The decimal exponent is clamped to this range before scaling. It changes no result: with
-// 10^17 <= N < 10^18, N × 10^−346 < 10^−328 rounds to 0, and N × 10^314 >= 10^331 overflows.
-constexpr int decimal_exponent_min = -346;
-constexpr int decimal_exponent_max = 314;
+// E is clamped to this range before scaling. It changes no result: with 10^17 <= N < 10^18,
+// N × 10^−346 < 10^−328 rounds to 0, and N × 10^314 >= 10^331 overflows.
+constexpr int scale_exponent_min = -346;
+constexpr int scale_exponent_max = 314;
 
 // 2^1024 − 2^970: the midpoint between the largest finite double and 2^1024, the smallest
 // magnitude that rounds to infinity as a double.
@@ -44,13 +75,13 @@ constexpr bool is_decimal_digit(char c) noexcept {
 }
 
 // White space skipped before the number: CR is not among it.
-constexpr bool is_leading_white_space(char c) noexcept {
+constexpr bool is_white_space_before_number(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
 // White space skipped anywhere inside the decimal form.
 constexpr bool is_decimal_white_space(char c) noexcept {
-    return is_leading_white_space(c) || c == '\r';
+    return is_white_space_before_number(c) || c == '\r';
 }
 
 // `count` characters (1 to 8) at `p` as one word, the first in the lowest byte whatever the
@@ -141,7 +172,7 @@ constexpr std::uint64_t every_byte(std::uint8_t b) noexcept {
 // no digit does. A carry or a borrow crosses into the next byte only out of a non-digit byte,
 // so every byte before the first non-digit, and the first non-digit itself, is judged right;
 // what comes after it does not matter.
-inline int leading_digit_count(std::uint64_t word) noexcept {
+inline int digit_run_length(std::uint64_t word) noexcept {
     const std::uint64_t non_digit =
         ((word + every_byte(0x46)) | (word - every_byte(0x30))) & every_byte(0x80);
     // countr_zero gives 64 for a word without a non-digit: eight digits.
@@ -149,7 +180,7 @@ inline int leading_digit_count(std::uint64_t word) noexcept {
 }
 
 // How many of the word's characters, from the first, are "0": 0 to 8.
-inline int leading_zero_count(std::uint64_t word) noexcept {
+inline int zero_run_length(std::uint64_t word) noexcept {
     const std::uint64_t difference = word ^ every_byte('0');
     return std::countr_zero(difference) / 8;
 }
@@ -173,7 +204,7 @@ inline std::uint32_t eight_digit_value(std::uint64_t word) noexcept {
 // The value of the first `count` characters of the word, all digits (0 <= count <= 8; 0 digits
 // have the value 0): they are moved to the end of a word of eight whose first characters are
 // "0". Each shift is done in two halves, so that none reaches 64 bits when count is 0 or 8.
-inline std::uint32_t leading_digits_value(std::uint64_t word, int count) noexcept {
+inline std::uint32_t first_digits_value(std::uint64_t word, int count) noexcept {
     const auto kept = static_cast<unsigned>(4 * (8 - count));
     const auto zeros = static_cast<unsigned>(4 * count);
     word = ((word << kept) << kept) | ((every_byte('0') >> zeros) >> zeros);
@@ -217,20 +248,43 @@ void check_type_mark(const Cursor& candidate, ReadInteger reading) {
 
 // ---- Decimal form ----
 
+// What the value of a decimal number and its type-mark check depend on, as both readers give
+// it: the sign, the significant digits read, E, and whether the integer reading applies.
 struct DecimalNumber {
     bool negative = false;
+    // The first significant digits, up to significant_digits_taken of them, as an integer: 0
+    // when there is no significant digit, and otherwise of min(significant_digits, 18) digits,
+    // its first digit not 0.
+    std::uint64_t taken_digits = 0;
+    // The count of all the significant digits; those after the 18th are dropped, not rounded.
+    int significant_digits = 0;
+    // E = X + B − Z − 18, formed exactly (|X| <= 32767 and B, Z <= 255), not yet clamped.
+    int scale_exponent = 0;
+    // The number has a digit and is integral as written (no point, no exponent letter), so
+    // that its integer reading, the whole digit string with the sign, decides whether it is a
+    // long integer.
+    bool integer_reading_applies = false;
+};
+
+// E = X + B − Z − 18: the value is 0.d1 d2 ... d18 × 10^(X + B − Z), as the point sits B − Z
+// digits after the first significant digit and the exponent moves it X further.
+constexpr int scale_exponent_of(int exponent_value, int digits_before_point,
+                                int leading_zeros) noexcept {
+    return exponent_value + digits_before_point - leading_zeros - significant_digits_taken;
+}
+
+// The general reader: what it counts on its way through the text, besides the DecimalNumber
+// that it fills.
+struct DecimalCounts {
     bool has_digit = false;
     bool has_point = false;
     bool has_exponent_letter = false;
-    // The first (up to 18) significant digits as an integer, and the count of all of them.
-    std::uint64_t leading_digits = 0;
-    int significant_digits = 0;
     // B: mantissa digits before the point, leading zeros included.
     int digits_before_point = 0;
     // Z: zeros before the first non-zero digit, on either side of the point.
     int leading_zeros = 0;
     // X: the exponent's value, negative after "-".
-    int exponent = 0;
+    int exponent_value = 0;
 };
 
 void read_decimal_sign(Cursor& in, DecimalNumber& number) {
@@ -245,16 +299,16 @@ void read_decimal_sign(Cursor& in, DecimalNumber& number) {
 // One run of digits without white space or point: leading zeros, then the digits that are
 // taken, then those that are dropped (counted, not rounded). After the leading zeros the digits
 // go eight at a time.
-void read_digit_run(Cursor& in, DecimalNumber& number) {
+void read_digit_run(Cursor& in, DecimalNumber& number, DecimalCounts& counts) {
     const char* const run_start = in.position();
     for (;;) {
         std::uint64_t word = in.next_eight();
-        int digits = leading_digit_count(word);
+        int digits = digit_run_length(word);
         // All eight are digits: the run may go on after them.
         const bool run_goes_on = digits == 8;
         if (number.significant_digits == 0) {
-            const int zeros = std::min(leading_zero_count(word), digits);
-            number.leading_zeros += zeros;
+            const int zeros = std::min(zero_run_length(word), digits);
+            counts.leading_zeros += zeros;
             in.advance(zeros);
             if (zeros == digits) {
                 if (run_goes_on) {
@@ -268,8 +322,9 @@ void read_digit_run(Cursor& in, DecimalNumber& number) {
         }
         const int taken = std::min(digits, significant_digits_taken - number.significant_digits);
         if (taken > 0) {
-            number.leading_digits =
-                number.leading_digits * powers_of_ten[taken] + leading_digits_value(word, taken);
+            number.taken_digits =
+                number.taken_digits * powers_of_ten[static_cast<std::size_t>(taken)] +
+                first_digits_value(word, taken);
         }
         number.significant_digits += digits;
         in.advance(digits);
@@ -279,29 +334,29 @@ void read_digit_run(Cursor& in, DecimalNumber& number) {
     }
     const auto run_length = static_cast<int>(in.position() - run_start);
     if (run_length > 0) {
-        number.has_digit = true;
-        if (!number.has_point) {
-            number.digits_before_point += run_length;
+        counts.has_digit = true;
+        if (!counts.has_point) {
+            counts.digits_before_point += run_length;
         }
     }
 }
 
 // Digits with at most one point; a second point ends the mantissa, and is consumed only when
 // no digit came before it (the mantissa is then empty).
-void read_mantissa(Cursor& in, DecimalNumber& number) {
+void read_mantissa(Cursor& in, DecimalNumber& number, DecimalCounts& counts) {
     for (;;) {
-        read_digit_run(in, number);
+        read_digit_run(in, number, counts);
         if (in.at_end()) {
             return;
         }
         const char c = in.peek();
         if (is_decimal_white_space(c)) {
             in.skip_decimal_white_space();
-        } else if (c == '.' && !number.has_point) {
-            number.has_point = true;
+        } else if (c == '.' && !counts.has_point) {
+            counts.has_point = true;
             in.advance();
         } else {
-            if (c == '.' && !number.has_digit) {
+            if (c == '.' && !counts.has_digit) {
                 in.advance();
             }
             return;
@@ -310,13 +365,13 @@ void read_mantissa(Cursor& in, DecimalNumber& number) {
 }
 
 // "E" or "D", an optional sign, then digits whose value saturates at 32767. A letter without
-// digits gives the exponent 0.
-void read_exponent(Cursor& in, DecimalNumber& number) {
+// digits gives X = 0.
+void read_exponent(Cursor& in, DecimalCounts& counts) {
     in.skip_decimal_white_space();
     if (!in.take('E') && !in.take('D')) {
         return;
     }
-    number.has_exponent_letter = true;
+    counts.has_exponent_letter = true;
     in.skip_decimal_white_space();
     bool negative = false;
     if (in.take('-')) {
@@ -333,18 +388,17 @@ void read_exponent(Cursor& in, DecimalNumber& number) {
         value = std::min(value * 10 + (in.peek() - '0'), exponent_saturation);
         in.advance();
     }
-    number.exponent = negative ? -value : value;
+    counts.exponent_value = negative ? -value : value;
 }
 
-// The whole digit string with its sign, for the type-mark checks. More than 10 significant
-// digits is at least 10^10, beyond the long range; up to 18 are all in leading_digits.
+// The integer reading, for the type-mark checks. More than 10 significant digits is at least
+// 10^10, beyond the long range; up to 10 are all in taken_digits.
 IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     IntegerReading reading;
-    if (!number.has_digit || number.has_point || number.has_exponent_letter ||
-        number.significant_digits > 10) {
+    if (!number.integer_reading_applies || number.significant_digits > 10) {
         return reading;
     }
-    const auto magnitude = static_cast<std::int64_t>(number.leading_digits);
+    const auto magnitude = static_cast<std::int64_t>(number.taken_digits);
     const std::int64_t value = number.negative ? -magnitude : magnitude;
     if (value >= INT32_MIN && value <= INT32_MAX) {
         reading.long_integer = true;
@@ -353,59 +407,24 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
-// What the value of a decimal number depends on: its sign, its leading digits V (the first 18
-// significant digits as an integer: N without its padding, 0 without digits) and the power k
-// of ten of V's last digit, so that the number reads as V × 10^k. V has min(t, 18) digits, as
-// its first digit is not 0; so N = V × 10^(18 − digits of V), and E = k + (digits of V) − 18.
-struct DecimalValue {
-    bool negative = false;
-    std::uint64_t leading_digits = 0;
-    int power = 0;
-};
-
-// k = X + B − Z − (digits taken): the point sits B − Z digits after the first significant
-// digit, and the exponent moves it X further.
-DecimalValue value_of(const DecimalNumber& number) noexcept {
-    const int taken = std::min(number.significant_digits, significant_digits_taken);
-    // |X| <= 32767 and B, Z <= 255: formed exactly in an int.
-    return {number.negative, number.leading_digits,
-            number.exponent + number.digits_before_point - number.leading_zeros - taken};
+// The decimal form by the general reader, in one pass, its type mark checked.
+DecimalNumber read_decimal_form(Cursor in) {
+    DecimalNumber number;
+    DecimalCounts counts;
+    read_decimal_sign(in, number);
+    read_mantissa(in, number, counts);
+    read_exponent(in, counts);
+    in.skip_decimal_white_space();
+    number.scale_exponent =
+        scale_exponent_of(counts.exponent_value, counts.digits_before_point, counts.leading_zeros);
+    number.integer_reading_applies =
+        counts.has_digit && !counts.has_point && !counts.has_exponent_letter;
+    // The type mark is tested before Overflow.
+    check_type_mark(in, [&number] { return decimal_integer_reading(number); });
+    return number;
 }
 
-// Integers below 2^53 are exact doubles.
-constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
-
-// The largest k with 10^k < 2^53.
-constexpr int exact_integer_max_power = 15;
-
-// exact_integer_bounds[k] = ⌈2^53 / 10^k⌉, so that V × 10^k < 2^53 exactly when
-// V < exact_integer_bounds[k]; 0 (no V) for every k past exact_integer_max_power.
-constexpr std::array<std::uint64_t, exact_integer_max_power + 2> exact_integer_bounds = [] {
-    std::array<std::uint64_t, exact_integer_max_power + 2> bounds{};
-    for (int k = 0; k <= exact_integer_max_power; ++k) {
-        const std::uint64_t power = powers_of_ten[static_cast<std::size_t>(k)];
-        bounds[static_cast<std::size_t>(k)] = (exact_integer_limit + power - 1) / power;
-    }
-    return bounds;
-}();
-
-// A number whose value V × 10^k (0 <= k <= 15) is an integer below 2^53: the scaling gives that
-// integer itself, so it is returned without scaling.
-//
-// Why the scaling gives v = V × 10^k: E = k + taken − 18 lies in −17 to 15 (V >= 1), inside the
-// clamp, so scale_pow10 makes two multiplications (group 2 is 1 for |E| < 64), each by a stored
-// power within 2^−64 of its value (relative) and each rounded to within 2^−64 of the exact
-// product; so x = v × (1 + η) with |η| <= (1 + 2^−64)^4 − 1 < 2^−61. v is itself a double, and
-// the nearest value that rounds to another double lies half a spacing away, at least v × 2^−54
-// (below a power of two the spacing halves: 2^(j − 53) below v = 2^j). |x − v| < v × 2^−61 is
-// far inside that, and x is far below the overflow bound, so x rounds to v. A test compares
-// this path with the scaling on integers written with and without point and exponent, on both
-// sides of 2^53.
-bool is_exact_integer(const DecimalValue& number) noexcept {
-    const auto index = std::min(static_cast<unsigned>(number.power),
-                                static_cast<unsigned>(exact_integer_max_power + 1));
-    return number.leading_digits < exact_integer_bounds[index];
-}
+// ---- The value of a decimal number ----
 
 // `magnitude` (not negative) with the number's sign: a negative number whose magnitude is 0
 // gives −0.
@@ -414,73 +433,122 @@ double with_sign(double magnitude, bool negative) noexcept {
                                  (std::uint64_t{negative} << 63));
 }
 
+// How many of the first 18 significant digits were read: all of them, or all there are.
+int taken_count(const DecimalNumber& number) noexcept {
+    return std::min(number.significant_digits, significant_digits_taken);
+}
+
+// N: the taken digits padded with zeros to 18 digits. Precondition: a significant digit.
+std::uint64_t padded_digits(const DecimalNumber& number) noexcept {
+    const auto padding = static_cast<std::size_t>(significant_digits_taken - taken_count(number));
+    return number.taken_digits * powers_of_ten[padding];
+}
+
 // N as an Extended: N >= 10^17 is not 0, so it only needs normalising.
-Extended padded_leading_digits(std::uint64_t n) noexcept {
+Extended extended_from_padded_digits(std::uint64_t n) noexcept {
     const int shift = std::countl_zero(n);
     return Extended::from_parts(false, 63 - shift, n << shift);
 }
 
-// 0.d1 d2 ... d18 × 10^(X + B − Z), rounded once to Extended per multiplication and once to
-// double.
-inline double decimal_value(const DecimalValue& number) {
-    if (number.leading_digits == 0) {
-        return 0.0;
-    }
-    if (is_exact_integer(number)) {
-        const std::uint64_t value =
-            number.leading_digits * powers_of_ten[static_cast<std::size_t>(number.power)];
-        return with_sign(static_cast<double>(value), number.negative);
-    }
-    const int taken = decimal_digit_count(number.leading_digits);
-    const std::uint64_t n =
-        number.leading_digits *
-        powers_of_ten[static_cast<std::size_t>(significant_digits_taken - taken)];
-    const int e = number.power + taken - significant_digits_taken;
-    const Extended x = scale_pow10_inline(
-        padded_leading_digits(n), std::clamp(e, decimal_exponent_min, decimal_exponent_max));
-    if (compare_magnitude(x, overflow_bound) >= 0) {
+// x = N × 10^E through scale_pow10, with E clamped; Overflow at overflow_bound, else x rounded
+// once to double.
+double scaled_value(const DecimalNumber& number) {
+    const Extended scaled = scale_pow10_inline(
+        extended_from_padded_digits(padded_digits(number)),
+        std::clamp(number.scale_exponent, scale_exponent_min, scale_exponent_max));
+    if (compare_magnitude(scaled, overflow_bound) >= 0) {
         runtime::raise_error(runtime::error_number::overflow);
     }
-    return with_sign(x.to_double(), number.negative);
+    return with_sign(scaled.to_double(), number.negative);
 }
 
-// The decimal form read by the general reader, its type mark checked.
-DecimalValue read_decimal_form(Cursor in) {
-    DecimalNumber number;
-    read_decimal_sign(in, number);
-    read_mantissa(in, number);
-    read_exponent(in, number);
-    in.skip_decimal_white_space();
-    // The type mark is tested before Overflow.
-    check_type_mark(in, [&number] { return decimal_integer_reading(number); });
-    return value_of(number);
+// ---- Fast path: values that are integers below 2^53 ----
+//
+// The value is the taken digits read as an integer times 10^(last digit power), where the last
+// digit power = E + 18 − (digits taken) is the power of ten of the last digit taken. When it
+// lies in 0 to 15 and that product is below 2^53, the value is an integer below 2^53, and the
+// fast path returns it without scaling.
+//
+// Why the scaling gives that integer v: with a last digit power of 0 or more and at least one
+// digit taken, E lies in −17 to 15, inside the clamp, so scale_pow10 makes two multiplications
+// (group 2 is 1 for |E| < 64), each by a stored power within 2^−64 of its value (relative) and
+// each rounded to within 2^−64 of the exact product; so x = v × (1 + η) with
+// |η| <= (1 + 2^−64)^4 − 1 < 2^−61. v is itself a double, and the nearest value that rounds to
+// another double lies half a spacing away, at least v × 2^−54 (below a power of two the spacing
+// halves: 2^(i − 53) below v = 2^i). |x − v| < v × 2^−61 is far inside that, and x is far below
+// the overflow bound, so x rounds to v. A test compares this path with the scaling on integers
+// written with and without point and exponent, on both sides of 2^53.
+
+// Integers below 2^53 are exact doubles.
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// The largest power of ten below 2^53 is 10^15.
+constexpr int exact_integer_max_power = 15;
+
+// exact_integer_bounds[power] = ⌈2^53 / 10^power⌉, so that (taken digits) × 10^power < 2^53
+// exactly when the taken digits lie below exact_integer_bounds[power]; 0 (no digits) for every
+// power past exact_integer_max_power.
+constexpr std::array<std::uint64_t, exact_integer_max_power + 2> exact_integer_bounds = [] {
+    std::array<std::uint64_t, exact_integer_max_power + 2> bounds{};
+    for (std::size_t power = 0; power <= exact_integer_max_power; ++power) {
+        bounds[power] = (exact_integer_limit + powers_of_ten[power] - 1) / powers_of_ten[power];
+    }
+    return bounds;
+}();
+
+// The value when it is an integer below 2^53, as a double; false otherwise. Precondition: a
+// significant digit.
+bool exact_integer_fast_path(const DecimalNumber& number, double& value) noexcept {
+    const int last_digit_power =
+        number.scale_exponent + significant_digits_taken - taken_count(number);
+    // A negative power becomes a large unsigned one, past every bound.
+    const auto index = std::min(static_cast<unsigned>(last_digit_power),
+                                static_cast<unsigned>(exact_integer_max_power + 1));
+    if (number.taken_digits >= exact_integer_bounds[index]) {
+        return false;
+    }
+    const std::uint64_t integer = number.taken_digits * powers_of_ten[index];
+    value = with_sign(static_cast<double>(integer), number.negative);
+    return true;
 }
 
-// ---- The plain shape ----
+// The value of a decimal number: +0 without a significant digit, whatever the sign; otherwise
+// N × 10^E rounded once to Extended per multiplication and once to double.
+inline double decimal_value(const DecimalNumber& number) {
+    if (number.significant_digits == 0) {
+        return 0.0;
+    }
+    double value;
+    if (exact_integer_fast_path(number, value)) {
+        return value;
+    }
+    return scaled_value(number);
+}
+
+// ---- Fast path: plain numbers ----
 //
 // Most texts are a plain number: an optional sign, digits with at most one point, and an
 // optional exponent letter with an optional sign and one to four digits, and nothing else up
-// to the end of the text: no white space, no type mark, no second point. read_plain_decimal
-// reads that shape a word at a time into the DecimalValue that the general reader would give;
-// decimal_value then applies the one rule. Any other text (or one of more than 19 mantissa
-// digits, or of more than 18 significant ones) is left to the general reader, which reads it
-// again from its start.
+// to the end of the text: no white space, no type mark, no second point. The fast path reads
+// that shape a word at a time into the DecimalNumber that the general reader would give. Any
+// other text (or one of more than 19 mantissa digits, or of more than 18 significant ones) is
+// left to the general reader, which reads it again from its start.
 //
-// Why the value is the general reader's: on such a text the general reader skips no white
+// Why the number is the general reader's: on such a text the general reader skips no white
 // space, and its window holds the whole number (at most 1 + 19 + 1 + 1 + 1 + 4 = 27
-// characters). Let the mantissa have L digits, F of them after the point, with the value V.
-// Leading zeros add nothing to V, so V is the value of the significant digits; with t their
-// count (t <= 18), every one of them is taken, so the leading digits are V. The digits before
-// the point number B = L − F and the leading zeros Z = L − t, so k = X + B − Z − t = X − F. An
-// exponent of at most four digits stays below the saturation, so X is its value, negated after
-// "-". Nothing follows the number, so no type mark applies. A test compares the two readers on
-// generated texts of this shape.
+// characters). Let the mantissa have L digits (mantissa_digits), F of them after the point,
+// with the value V (mantissa_value). Leading zeros add nothing to V, so V is the value of the
+// significant digits; their count is the digit count of V, at most 18, so every one of them is
+// taken, and the taken digits are V. The digits before the point number B = L − F, and the
+// leading zeros Z = L − (digits of V). An exponent of at most four digits stays below the
+// saturation, so X is its value, negated after "-". Nothing follows the number, so no type mark
+// applies. A test compares the two readers on generated texts of this shape.
 
 // At most this many mantissa digits: their value stays below 10^19 < 2^64.
 constexpr int plain_mantissa_digits = 19;
 
-// The leading digits of a plain number stay below 10^18: 18 significant digits at most.
-constexpr std::uint64_t plain_leading_digits_limit = powers_of_ten[significant_digits_taken];
+// The taken digits of a plain number stay below 10^18: 18 significant digits at most.
+constexpr std::uint64_t plain_taken_digits_limit = powers_of_ten[significant_digits_taken];
 
 // At most this many exponent digits: their value stays below the saturation.
 constexpr int plain_exponent_digits = 4;
@@ -538,9 +606,9 @@ inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64
                               int& count) noexcept {
     for (;;) {
         const std::uint64_t word = text.word_at(offset);
-        const int digits = leading_digit_count(word);
+        const int digits = digit_run_length(word);
         value = value * powers_of_ten[static_cast<std::size_t>(digits)] +
-                leading_digits_value(word, digits);
+                first_digits_value(word, digits);
         count += digits;
         offset += static_cast<std::size_t>(digits);
         if (digits < 8) {
@@ -550,22 +618,24 @@ inline char read_plain_digits(const Text& text, std::size_t& offset, std::uint64
 }
 
 template <typename Text>
-inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept {
+inline bool read_plain_number_fast_path(const Text& text, DecimalNumber& number) noexcept {
     // The sign without a branch: whether there is one changes from one number to the next.
     char c = static_cast<char>(text.word_at(0));
     number.negative = c == '-';
     std::size_t offset = static_cast<std::size_t>(number.negative | (c == '+'));
-    std::uint64_t value = 0;
-    int count = 0;
-    c = read_plain_digits(text, offset, value, count);
-    const int before_point = count;
-    if (c == '.') {
+    std::uint64_t mantissa_value = 0;
+    int mantissa_digits = 0;
+    c = read_plain_digits(text, offset, mantissa_value, mantissa_digits);
+    const int digits_before_point = mantissa_digits;
+    const bool has_point = c == '.';
+    if (has_point) {
         ++offset;
-        c = read_plain_digits(text, offset, value, count);
+        c = read_plain_digits(text, offset, mantissa_value, mantissa_digits);
     }
-    int exponent = 0;
+    int exponent_value = 0;
     c = upper_case(c);
-    if (c == 'E' || c == 'D') {
+    const bool has_exponent_letter = c == 'E' || c == 'D';
+    if (has_exponent_letter) {
         ++offset;
         std::uint64_t word = text.word_at(offset);
         c = static_cast<char>(word);
@@ -575,42 +645,49 @@ inline bool read_plain_decimal(const Text& text, DecimalValue& number) noexcept 
             word >>= 8;
         }
         // A letter needs its digits here, and none may need the general reader's saturation.
-        const int digits = leading_digit_count(word);
+        const int digits = digit_run_length(word);
         if (digits == 0 || digits > plain_exponent_digits) {
             return false;
         }
-        exponent = static_cast<int>(leading_digits_value(word, digits));
-        exponent = negative ? -exponent : exponent;
+        exponent_value = static_cast<int>(first_digits_value(word, digits));
+        exponent_value = negative ? -exponent_value : exponent_value;
         offset += static_cast<std::size_t>(digits);
     }
     // One test for all of them, written with & rather than &&: it almost never fails.
     const bool whole_text = offset == text.size();
-    const bool digits_fit =
-        (count > 0) & (count <= plain_mantissa_digits) & (value < plain_leading_digits_limit);
+    const bool digits_fit = (mantissa_digits > 0) & (mantissa_digits <= plain_mantissa_digits) &
+                            (mantissa_value < plain_taken_digits_limit);
     if (!(whole_text & digits_fit)) {
         return false;
     }
-    number.leading_digits = value;
-    // X + B − Z − t with B = L − F and Z = L − t.
-    number.power = exponent - (count - before_point);
+    number.taken_digits = mantissa_value;
+    // The significant digits are the digits of V: all L of them when the mantissa does not
+    // begin with a zero, which is the common case and needs no count.
+    const bool leading_zero =
+        mantissa_value < powers_of_ten[static_cast<std::size_t>(mantissa_digits - 1)];
+    number.significant_digits =
+        leading_zero ? decimal_digit_count(mantissa_value) : mantissa_digits;
+    number.scale_exponent = scale_exponent_of(exponent_value, digits_before_point,
+                                              mantissa_digits - number.significant_digits);
+    number.integer_reading_applies = !has_point & !has_exponent_letter;
     return true;
 }
 
 // A plain number from `begin` to `end` read into `number`; false for any other text.
-inline bool read_plain_decimal(const char* begin, const char* end, DecimalValue& number) {
+inline bool read_plain_number_fast_path(const char* begin, const char* end, DecimalNumber& number) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (size == 0 || size > plain_text_max) {
         return false;
     }
-    return size < 8 ? read_plain_decimal(ShortPlainText(begin, size), number)
-                    : read_plain_decimal(LongPlainText(begin, size), number);
+    return size < 8 ? read_plain_number_fast_path(ShortPlainText(begin, size), number)
+                    : read_plain_number_fast_path(LongPlainText(begin, size), number);
 }
 
-// The decimal form from `begin` (after the leading white space) to `end`: a plain number by
-// its own reader, anything else by the general one.
+// The decimal form from `begin` (after the white space before the number) to `end`: a plain
+// number by the fast path, anything else by the general reader.
 double read_decimal(const char* begin, const char* end) {
-    DecimalValue number;
-    if (!read_plain_decimal(begin, end, number)) {
+    DecimalNumber number;
+    if (!read_plain_number_fast_path(begin, end, number)) {
         number = read_decimal_form(Cursor(begin, end));
     }
     return decimal_value(number);
@@ -695,7 +772,7 @@ double read_base_form(Cursor in, unsigned base) {
 double parse_number(std::string_view text) {
     const char* position = text.data();
     const char* const end = text.data() + text.size();
-    while (position != end && is_leading_white_space(*position)) {
+    while (position != end && is_white_space_before_number(*position)) {
         ++position;
     }
     if (position == end || *position != '&') {

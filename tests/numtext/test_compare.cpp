@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <talvor/numtext.hpp>
+#include "test_support.hpp"
 
 namespace {
 
+using numtext_test::shown_double;
 using talvor::numtext::compare_double;
 using talvor::numtext::compare_long;
 
@@ -38,8 +41,9 @@ TEST(CompareDouble, EqualAndLessAsNumbers) {
     };
     for (const auto& c : cases) {
         const talvor::numtext::DoubleComparison result = compare_double(c.a, c.b);
-        EXPECT_EQ(result.equal, c.equal) << c.a << " vs " << c.b;
-        EXPECT_EQ(result.less, c.less) << c.a << " vs " << c.b;
+        const std::string row = shown_double(c.a) + " vs " + shown_double(c.b);
+        EXPECT_EQ(result.equal, c.equal) << row;
+        EXPECT_EQ(result.less, c.less) << row;
     }
 }
 

@@ -230,12 +230,12 @@ TEST(ExtendedFromInteger, IsExactForEveryMagnitude) {
         const Extended x = Extended::from_integer(value);
         ASSERT_EQ(x.negative(), value < 0) << value;
         if (value == 0) {
-            ASSERT_TRUE(x.is_zero());
+            ASSERT_TRUE(x.is_zero()) << value;
             continue;
         }
         ASSERT_NE(x.significand() & top_bit, 0u) << value;
-        ASSERT_GE(x.exponent(), 0);
-        ASSERT_LE(x.exponent(), 63);
+        ASSERT_GE(x.exponent(), 0) << value;
+        ASSERT_LE(x.exponent(), 63) << value;
         // Every bit below the integer's units is zero, and the units carry the magnitude.
         const int fraction_bits = 63 - x.exponent();
         const std::uint64_t magnitude = value < 0
@@ -248,7 +248,39 @@ TEST(ExtendedFromInteger, IsExactForEveryMagnitude) {
     }
 }
 
+// One double through Extended: the sign and the zero are kept, the value is exact (the x87 unit
+// agrees where there is one), and the way back gives the same bits.
+void expect_exact_round_trip(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const Extended x = Extended::from_double(value);
+    ASSERT_EQ(x.negative(), std::signbit(value)) << describe(x) << " from " << value;
+    ASSERT_EQ(x.is_zero(), value == 0) << describe(x) << " from " << value;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(x.to_double()), bits) << describe(x);
+#if TALVOR_TEST_HAS_X87
+    ASSERT_EQ(x, numtext_test::from_long_double(static_cast<long double>(value)))
+        << describe(x) << " from " << value;
+#endif
+}
+
 TEST(ExtendedFromDouble, IsExactAndRoundTrips) {
+    // The values at the ends of each kind, which random bits seldom or never give: −0 among
+    // them, which must stay a negative zero.
+    constexpr double subnormal_max =
+        std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min();
+    const double ends[] = {0.0,
+                           -0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(),
+                           subnormal_max,
+                           std::numeric_limits<double>::min(),
+                           -std::numeric_limits<double>::min(),
+                           1.0,
+                           -1.0,
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max()};
+    for (const double value : ends) {
+        ASSERT_NO_FATAL_FAILURE(expect_exact_round_trip(value));
+    }
     std::mt19937_64 random(fixed_seed);
     const std::size_t cases = case_count(100'000, 10'000'000);
     for (std::size_t i = 0; i < cases; ++i) {
@@ -258,15 +290,9 @@ TEST(ExtendedFromDouble, IsExactAndRoundTrips) {
             bits &= 0x800F'FFFF'FFFF'FFFFu >> (random() % 53);
         }
         const double value = std::bit_cast<double>(bits);
-        if (!std::isfinite(value)) {
-            continue;
+        if (std::isfinite(value)) {
+            ASSERT_NO_FATAL_FAILURE(expect_exact_round_trip(value));
         }
-        const Extended x = Extended::from_double(value);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(x.to_double()), bits) << describe(x);
-#if TALVOR_TEST_HAS_X87
-        ASSERT_EQ(x, numtext_test::from_long_double(static_cast<long double>(value)))
-            << describe(x) << " from " << value;
-#endif
     }
 }
 

@@ -136,7 +136,8 @@ TEST(FormatDecimal, IgnoresTheRoundingMode) {
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         for (const Example& example : known_texts) {
-            EXPECT_EQ(format_decimal(example.value), example.text) << "rounding mode " << mode;
+            EXPECT_EQ(format_decimal(example.value), example.text)
+                << hex_bits(example.value) << " in rounding mode " << mode;
         }
     }
     std::fesetround(saved);
@@ -173,11 +174,11 @@ TEST(FormatDecimal, PowersOfTenAndTheirNeighboursPrintAsTheirDigits) {
     }
 }
 
-// format_decimal writes the digits of an integer below 10^16 directly; the scaling path must
-// give the same text for every such integer. Every integer up to 10^5, the powers of two and
-// of ten with their neighbours, and random integers of every length from 1 to 16 digits, of
+// format_decimal's fast path writes the digits of an integer below 10^16 directly; the scaling
+// path must give the same text for every such integer. Every integer up to 10^5, the powers of two
+// and of ten with their neighbours, and random integers of every length from 1 to 16 digits, of
 // both signs; and the values just off an integer, which both calls take by scaling.
-TEST(FormatDecimal, IntegerShortcutGivesTheTextOfTheScalingPath) {
+TEST(FormatDecimal, SmallIntegerFastPathGivesTheTextOfTheScalingPath) {
     auto scaled = [](double x) {
         char buffer[talvor::numtext::format_decimal_max];
         return std::string(buffer, talvor::numtext::format_decimal_scaled(x, buffer));
@@ -320,34 +321,47 @@ TEST(FormatDecimal, RandomDoublesMatchTheExactReference) {
     reference.report("random doubles");
 }
 
-// The steps after the scaling are exact: given the Extended value that the scaling and the one
-// correction produce, the bias, the sixteen digits, the dropped zeros and the layout must match
-// an exact computation on that same value byte for byte. (The comparison with the reference
-// above allows for the rounding of the scaling, and so cannot see an error of the size of one
-// unit of 2^−64 made after it.)
-TEST(FormatDecimal, DigitsOfTheScaledValueAreExact) {
-    const talvor::numtext::Extended threshold =
-        talvor::numtext::Extended::from_parts(false, -1, 0xFFFFFFFFFFFFFC66);
-    const talvor::numtext::Extended tenth =
-        talvor::numtext::Extended::from_parts(false, -4, 0xCCCCCCCCCCCCCCCD);
+// Where the scaling is exact, format_decimal must match the exact reference byte for byte,
+// without the allowance for the rounding of the products: nothing else may err by a single unit
+// of 2^−64, not the bias, the sixteen digits, the dropped zeros or the layout. (The comparisons
+// above allow for the scaling's rounding, and so cannot see an error of that size made after
+// it.) |x| below 1, with D = −n for n from 0 to 27, is scaled by 10^n: by stored powers that
+// are exact (every one up to 10^27), in products that are exact while the significand of |x|
+// times 5^n fits in 64 bits. So the significands are drawn with at most 64 − (bits of 5^n)
+// bits, the full 53 for n up to 4. Such a y stays below T except for a double within
+// 922 × 2^−64 below a power of ten, where the correction's rounded tenth comes in; the
+// reference tells those apart, and they are left out.
+TEST(FormatDecimal, ExactlyScaledValuesMatchTheExactReference) {
     std::mt19937_64 random(numtext_test::fixed_seed + 1);
     const std::size_t count = numtext_test::case_count(100'000, 5'000'000);
+    std::size_t checked = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double x = random_finite_double(random);
-        if (x == 0) {
+        const int n = static_cast<int>(random() % 28);
+        std::uint64_t five_to_n = 1;
+        for (int j = 0; j < n; ++j) {
+            five_to_n *= 5;
+        }
+        const int bits = std::min(53, 64 - static_cast<int>(std::bit_width(five_to_n)));
+        const std::uint64_t significand =
+            (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+        // 10^(−n−1) <= |x| < 10^−n spans a little over three binary exponents: one at random,
+        // kept only when it gives D = −n.
+        const int top_exponent = static_cast<int>(std::floor(-n * 3.321928094887362)) - 1;
+        const int exponent = top_exponent - static_cast<int>(random() % 5);
+        const double magnitude =
+            std::ldexp(static_cast<double>(significand), exponent - (bits - 1));
+        if (exact_decimal_exponent(magnitude) != -n) {
             continue;
         }
-        int p = exact_decimal_exponent(x);
-        talvor::numtext::Extended y =
-            talvor::numtext::scale_pow10(talvor::numtext::Extended::from_double(std::fabs(x)), -p);
-        if (talvor::numtext::compare_magnitude(y, threshold) >= 0) {
-            ++p;
-            y = y * tenth;
+        const double x = random() % 2 == 0 ? magnitude : -magnitude;
+        if (exact_decimal(x).exponent != -n) {
+            continue;  // at or above T: the correction step
         }
-        const std::string expected = talvor::numtext::testing::layout_text(
-            std::signbit(x), talvor::numtext::testing::exact_sixteen_digits(y), p);
-        ASSERT_EQ(format_decimal(x), expected) << hex_bits(x);
+        ++checked;
+        ASSERT_EQ(format_decimal(x), exact_format_decimal(x)) << hex_bits(x);
     }
+    // The draw must keep most of its values, or the check proves little.
+    EXPECT_GT(checked, count / 2);
 }
 
 // The decimal exponent changes exactly at each power of ten: the smallest double at or above

@@ -109,6 +109,10 @@ std::vector<ParseCase> parse_cases() {
         reads("9007199254740993", 9007199254740992.0),
         reads("9007199254740995", 9007199254740996.0),
         reads("1.0000000000000001111", 1.0),
+        // A mantissa of exactly 10^18, read whole: 19 digits with the point or the exponent
+        // moving them back.
+        reads("1.000000000000000000", 1.0),
+        reads("1000000000000000000E-10", 100000000.0),
         reads("0.1", 0.1),
         reads("1.7976931348623158E308", DBL_MAX),
         reads("-1.7976931348623158E308", -DBL_MAX),
@@ -145,6 +149,7 @@ std::vector<ParseCase> parse_cases() {
         // Hexadecimal.
         reads("&HFF", 255.0),
         reads("&hff", 255.0),
+        reads("&Hfa", 250.0),
         reads("&H+FF", 255.0),
         reads("&H-FF", -255.0),
         reads("&H7FFF", 32767.0),
@@ -270,6 +275,44 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(c.value))
                 << "read " << *value << ", expected " << c.value;
         }
+    }
+}
+
+// The decimal-to-hexadecimal direction shows the Long that the value read rounds to: a text and
+// that Long, or nothing for Overflow.
+struct RoundCase {
+    std::string text;
+    std::optional<std::int32_t> long_value;
+};
+
+TEST(ParseNumber, DecimalTextsRoundToTheLongOfTheValueRead) {
+    const RoundCase cases[] = {
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"0.5", 0},
+        {"2147483647.4", 2147483647},
+        {"2147483647.5", std::nullopt},
+        {"-2147483648.5", -2147483647 - 1},
+        // The value read is 8203.5 exactly, which rounds to the even 8204 (hexadecimal 200C).
+        // The text lies just below the midpoint 8203.5 − 2^−40 between 8203.5 and the double
+        // below it, so a reader that rounds correctly gives that double, 8203.4999999999982,
+        // and 8203 (200B). The 18 digits times 10^−14 in Extended arithmetic land on the
+        // midpoint or above it, and the midpoint goes to the even 8203.5: only the reader of
+        // these rules gives 8204.
+        {"8203.49999999999909", 8204},
+    };
+    for (const RoundCase& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        std::optional<std::int32_t> rounded;
+        ErrorCode error = 0;
+        try {
+            rounded = talvor::numtext::round_to_long(talvor::numtext::parse_number(c.text));
+        } catch (const talvor::runtime::RunError& raised) {
+            error = raised.code();
+        }
+        EXPECT_EQ(rounded, c.long_value);
+        EXPECT_EQ(error, c.long_value ? 0 : error_number::overflow);
     }
 }
 

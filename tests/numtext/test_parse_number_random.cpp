@@ -298,13 +298,13 @@ TEST(ParseNumberDecimal, MatchesX87ReferenceOnGeneratedTexts) {
 #endif
 }
 
-// parse_number returns a number whose value V × 10^k (V its significant digits) is an integer
-// below 2^53 without scaling it; the value must be that of the scaling rule: N = the digits
-// padded to 18, times 10^(digits − 18 + k) through scale_pow10, rounded to a double. Every
-// integer up to 10^5; random ones of 1 to 18 digits with leading zeros, signs and a type mark;
-// the same digits with a point and an exponent that make k from −2 to 17; and values right
-// around 2^53 for every k.
-TEST(ParseNumberDecimal, ExactIntegersGiveTheValueOfTheScaling) {
+// parse_number's fast path returns a number whose value, its significant digits times 10^k, is
+// an integer below 2^53 without scaling it; the value must be that of the scaling rule: N = the
+// digits padded to 18, times 10^(digits − 18 + k) through scale_pow10, rounded to a double.
+// Every integer up to 10^5; random ones of 1 to 18 digits with leading zeros, signs and a type
+// mark; the same digits with a point and an exponent that make k from −2 to 17; and values
+// right around 2^53 for every k.
+TEST(ParseNumberDecimal, ExactIntegerFastPathGivesTheValueOfTheScaling) {
     auto scaling_rule = [](std::uint64_t value, int digits, int k, bool negative) {
         std::uint64_t n = value;
         for (int d = digits; d < 18; ++d) {
@@ -374,13 +374,13 @@ TEST(ParseNumberDecimal, ExactIntegersGiveTheValueOfTheScaling) {
 }
 
 // A plain number (sign, digits with at most one point, an exponent letter with sign and digits,
-// nothing after it) is read by a reader of its own; the same text with "#" or a blank after it
-// is not plain and goes through the general reader, and both marks change nothing. The two
+// nothing after it) is read by a fast path of its own; the same text with "#" or a blank after
+// it is not plain and goes through the general reader, and both marks change nothing. The two
 // must agree on every such text: every text of up to four characters over the plain alphabet,
-// and random ones on both sides of each limit of the plain reader (18 significant and 19
+// and random ones on both sides of each limit of the fast path (18 significant and 19
 // mantissa digits, four exponent digits, texts of 7 and 8 characters) with values from
 // overflow to zero.
-TEST(ParseNumberDecimal, PlainNumbersReadAsTheGeneralReaderReadsThem) {
+TEST(ParseNumberDecimal, PlainNumberFastPathReadsAsTheGeneralReader) {
     auto check = [](const std::string& text, const char* suffix) {
         ASSERT_EQ(outcome_of(text), outcome_of(text + suffix)) << "text \"" << text << "\"";
     };

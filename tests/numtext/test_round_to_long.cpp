@@ -21,7 +21,8 @@ std::optional<std::int32_t> rounded(double value) {
     try {
         return round_to_long(value);
     } catch (const talvor::runtime::RunError& error) {
-        EXPECT_EQ(error.code(), talvor::runtime::error_number::overflow) << value;
+        EXPECT_EQ(error.code(), talvor::runtime::error_number::overflow)
+            << numtext_test::shown_double(value);
         return std::nullopt;
     }
 }
@@ -80,7 +81,7 @@ const Case table[] = {
 
 TEST(RoundToLong, TableOfValues) {
     for (const Case& c : table) {
-        EXPECT_EQ(rounded(c.value), c.result) << c.value;
+        EXPECT_EQ(rounded(c.value), c.result) << numtext_test::shown_double(c.value);
     }
 }
 
@@ -91,7 +92,8 @@ TEST(RoundToLong, IgnoresTheRoundingMode) {
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         for (const Case& c : table) {
-            EXPECT_EQ(rounded(c.value), c.result) << c.value << " in rounding mode " << mode;
+            EXPECT_EQ(rounded(c.value), c.result)
+                << numtext_test::shown_double(c.value) << " in rounding mode " << mode;
         }
     }
     std::fesetround(saved);
@@ -132,7 +134,7 @@ TEST(RoundToLong, RandomDoublesMatchNearbyint) {
                 break;
             }
         }
-        ASSERT_EQ(rounded(value), reference(value)) << value;
+        ASSERT_EQ(rounded(value), reference(value)) << numtext_test::shown_double(value);
     }
 }
 

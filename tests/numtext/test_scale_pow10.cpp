@@ -51,39 +51,65 @@ Nearness check_nearest(Extended v, const BigInteger& numerator, const BigInteger
     return {distance == BigInteger(0), nearest};
 }
 
-TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
+// Calls `check(group, digit)` for every entry (g, d) that the tables hold.
+template <typename Check>
+void for_each_entry(Check check) {
     for (int group = 0; group < talvor::numtext::pow10_group_count; ++group) {
         for (int digit = 1; digit <= talvor::numtext::pow10_group_digits[group]; ++digit) {
-            const int power = talvor::numtext::pow10_power(group, digit);
-            const BigInteger ten_to_power = BigInteger::power(10, power);
-            const Extended up =
-                talvor::numtext::pow10_up[talvor::numtext::pow10_index(group, digit)];
-            const Extended down =
-                talvor::numtext::pow10_down[talvor::numtext::pow10_index(group, digit)];
-            for (const Extended entry : {up, down}) {
-                EXPECT_FALSE(entry.negative());
-                EXPECT_NE(entry.significand() & top_bit, 0u) << "10^±" << power;
+            check(group, digit);
+        }
+    }
+}
+
+Extended entry(bool down, int group, int digit) {
+    return talvor::numtext::pow10_entry(down, group, static_cast<unsigned>(digit));
+}
+
+TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
+    for_each_entry([](int group, int digit) {
+        const int power = talvor::numtext::pow10_power(group, digit);
+        const BigInteger ten_to_power = BigInteger::power(10, power);
+        const Extended up = entry(false, group, digit);
+        const Extended down = entry(true, group, digit);
+        for (const Extended value : {up, down}) {
+            EXPECT_FALSE(value.negative()) << "10^±" << power;
+            EXPECT_NE(value.significand() & top_bit, 0u) << "10^±" << power;
+        }
+        const Nearness up_check = check_nearest(up, ten_to_power, BigInteger(1));
+        const Nearness down_check = check_nearest(down, BigInteger(1), ten_to_power);
+        EXPECT_TRUE(up_check.nearest) << "10^" << power << ": " << describe(up);
+        EXPECT_TRUE(down_check.nearest) << "10^-" << power << ": " << describe(down);
+        // 10^n = 2^n × 5^n is exact in 64 bits while 5^n < 2^64, that is up to 10^27; of the
+        // table's powers those up to 10^24.
+        EXPECT_EQ(up_check.exact, power <= 24) << "10^" << power;
+        EXPECT_FALSE(down_check.exact) << "10^-" << power;
+    });
+}
+
+// The places of the digit 0, and of the digits that a group does not hold, hold exactly 1, so
+// that a multiplication through them changes nothing.
+TEST(Pow10Tables, PlacesWithoutAPowerHoldOne) {
+    const Extended one = Extended::from_integer(1);
+    for (const bool down : {false, true}) {
+        for (int group = 0; group < talvor::numtext::pow10_group_count; ++group) {
+            for (int digit = 0; digit < static_cast<int>(talvor::numtext::pow10_digit_slots);
+                 ++digit) {
+                if (digit == 0 || digit > talvor::numtext::pow10_group_digits[group]) {
+                    EXPECT_EQ(entry(down, group, digit), one)
+                        << (down ? "down" : "up") << " (" << group << ", " << digit << ")";
+                }
             }
-            const Nearness up_check = check_nearest(up, ten_to_power, BigInteger(1));
-            const Nearness down_check = check_nearest(down, BigInteger(1), ten_to_power);
-            EXPECT_TRUE(up_check.nearest) << "10^" << power << ": " << describe(up);
-            EXPECT_TRUE(down_check.nearest) << "10^-" << power << ": " << describe(down);
-            // 10^n = 2^n × 5^n is exact in 64 bits while 5^n < 2^64, that is up to 10^27;
-            // of the table's powers those up to 10^24.
-            EXPECT_EQ(up_check.exact, power <= 24) << "10^" << power;
-            EXPECT_FALSE(down_check.exact) << "10^-" << power;
         }
     }
 }
 
 // The check above must reject the neighbours of each entry, or it would prove nothing.
 TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
-    for (int index = 0; index < talvor::numtext::pow10_entry_count; ++index) {
-        const int group = index / 7;
-        const int power = talvor::numtext::pow10_power(group, index % 7 + 1);
+    for_each_entry([](int group, int digit) {
+        const int power = talvor::numtext::pow10_power(group, digit);
         const BigInteger ten_to_power = BigInteger::power(10, power);
-        const Extended up = talvor::numtext::pow10_up[index];
-        const Extended down = talvor::numtext::pow10_down[index];
+        const Extended up = entry(false, group, digit);
+        const Extended down = entry(true, group, digit);
         for (const std::uint64_t offset : {std::uint64_t{1}, ~std::uint64_t{0}}) {
             const Extended up_neighbour =
                 Extended::from_parts(false, up.exponent(), up.significand() + offset);
@@ -94,7 +120,7 @@ TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
             EXPECT_FALSE(check_nearest(down_neighbour, BigInteger(1), ten_to_power).nearest)
                 << "10^-" << power;
         }
-    }
+    });
 }
 
 // Exact as long as every factor and the product fit in 64 bits: 10^0 to 10^27.
@@ -126,13 +152,13 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
     TALVOR_REQUIRE_X87();
 #if TALVOR_TEST_HAS_X87
     const numtext_test::X87FullPrecision precision;
-    long double up[talvor::numtext::pow10_entry_count];
-    long double down[talvor::numtext::pow10_entry_count];
-    for (int index = 0; index < talvor::numtext::pow10_entry_count; ++index) {
-        const int power = talvor::numtext::pow10_power(index / 7, index % 7 + 1);
-        up[index] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
-        down[index] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
-    }
+    long double up[talvor::numtext::pow10_group_count][talvor::numtext::pow10_digit_slots];
+    long double down[talvor::numtext::pow10_group_count][talvor::numtext::pow10_digit_slots];
+    for_each_entry([&](int group, int digit) {
+        const int power = talvor::numtext::pow10_power(group, digit);
+        up[group][digit] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
+        down[group][digit] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
+    });
     std::mt19937_64 random(numtext_test::fixed_seed);
     const std::size_t cases = numtext_test::case_count(100'000, 5'000'000);
     for (std::size_t i = 0; i < cases; ++i) {
@@ -144,8 +170,7 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
         int m = k < 0 ? -k : k;
         for (int group = 0; m != 0; ++group, m /= 8) {
             if (m % 8 != 0) {
-                const int index = talvor::numtext::pow10_index(group, m % 8);
-                expected *= k < 0 ? down[index] : up[index];
+                expected *= k < 0 ? down[group][m % 8] : up[group][m % 8];
             }
         }
         const Extended scaled = talvor::numtext::scale_pow10(x, k);

@@ -3,9 +3,11 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include <talvor/numtext.hpp>
@@ -17,6 +19,14 @@ namespace numtext_test {
 inline std::size_t case_count(std::size_t normal, std::size_t long_run) {
     const char* setting = std::getenv("TALVOR_LONG_RUN");
     return setting != nullptr && std::string_view(setting) == "1" ? long_run : normal;
+}
+
+// A double in a failure message: all 17 digits and its hexadecimal form, so that two rows of a
+// table that differ in the last bit never read alike.
+inline std::string shown_double(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g (%a)", value, value);
+    return text;
 }
 
 // Every randomized test starts from this seed, so that a failure can be run again.
