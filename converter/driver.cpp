@@ -34,7 +34,13 @@ const runtime::ModuleHeader& module_header() noexcept {
     return header;
 }
 
-[[noreturn]] void main_sequence() {
+namespace {
+
+// Statements 1 to 7: the version text, the error trap, the banner, and the command tail made
+// into the text that statement 8 tests. A function of their own, so that the main sequence's
+// frame, which every error of a conversion passes on its way to the run frame, holds no
+// temporaries to clean up and costs the unwinder little.
+[[gnu::noinline]] void open_the_run() {
     ModuleVariables& v = module_variables;
     at_statement(1);
     runtime::assign_string("1.00  July 1, 1994", v.version_text);
@@ -52,8 +58,14 @@ const runtime::ModuleHeader& module_header() noexcept {
     runtime::assign_string(
         runtime::trim_leading(runtime::trim_trailing(runtime::to_upper(runtime::command_tail()))),
         v.probe_text);
+}
+
+}  // namespace
+
+[[noreturn]] void main_sequence() {
+    open_the_run();
     at_statement(8);
-    if (is_help_request(v.probe_text)) {
+    if (is_help_request(module_variables.probe_text)) {
         help_screen();
     }
     convert_number();

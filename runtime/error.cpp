@@ -9,11 +9,3 @@ const char* RunError::what() const noexcept {
 }
 
 }  // namespace talvor
-
-namespace talvor::runtime {
-
-void raise_error(ErrorCode number) {
-    throw RunError(number);
-}
-
-}  // namespace talvor::runtime

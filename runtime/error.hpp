@@ -32,7 +32,10 @@ inline constexpr ErrorCode disk_not_ready = 71;
 inline constexpr ErrorCode disk_media_error = 72;
 }  // namespace error_number
 
-// Raises error `number`. Never returns.
-[[noreturn]] void raise_error(ErrorCode number);
+// Raises error `number`. Never returns. Inline, so that the exception starts in the frame of the
+// service that raises it: one frame fewer for the unwinder to step through on every error.
+[[noreturn]] inline void raise_error(ErrorCode number) {
+    throw RunError(number);
+}
 
 }  // namespace talvor::runtime

@@ -69,10 +69,11 @@ check_tree() {
         [ -f "$libdir/$f" ] || fail "$libdir/$f missing"
     done
     [ ! -e "$libdir/libtalvor_runtime.a" ] || fail "the run time is installed in $libdir"
-    # The number library needs nothing of the run time but the error target's raise_error.
+    # The number library needs nothing of the run time: the error type comes from the error
+    # target, and raise_error is inline.
     local needs
     needs=$(nm -C --undefined-only "$libdir/libtalvor_numtext.a" | grep -o 'talvor::runtime::[a-z_:]*' |
-        grep -v '^talvor::runtime::raise_error$' | sort -u || true)
+        sort -u || true)
     [ -z "$needs" ] || fail "libtalvor_numtext.a needs the run time: $needs"
     # Nothing else: every file lies in one of the project's own places.
     local stray
