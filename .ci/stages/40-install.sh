@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installation and packaging, the way the README tells a new user to do them: a release build,
-# `cmake --install` to a prefix and with DESTDIR, the manual page through man, the consumer
-# project built against the installed CMake package, and the Debian package unpacked and run.
-# The checks compare exact bytes and the installed file lists; all of it happens in a temporary
-# folder.
+# Installation and packaging, the way the README tells a new user and a distribution to do them:
+# a plain build (Release by default), `cmake --install` to a prefix and with DESTDIR, the manual
+# page through man, the consumers built against the installed CMake and pkg-config packages, the
+# hardening of the program, the two Debian packages (lintian-clean, byte-identical from two
+# build folders, installed and used, removed again) and the source archive built as the README
+# says. The checks compare exact bytes and the installed file lists; all of it happens in a
+# temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages cmake ninja-build g++ clang groff-base man-db dpkg-dev binutils
+need_packages cmake ninja-build g++ clang groff-base man-db dpkg-dev binutils lintian pkg-config
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,36 +51,47 @@ $(diff <(sed -n l "$work/expected") <(sed -n l "$work/out"))"
     return 0
 }
 
-# check_tree ROOT: the installed files under ROOT, each one where it belongs.
+# check_tree ROOT [program|development]: the installed files under ROOT (both components by
+# default), each one where it belongs, and nothing else.
 check_tree() {
-    local root=$1 libdir
-    [ -x "$root/bin/talvor" ] || fail "no program in $root/bin"
-    cmp -s "$root/share/man/man1/talvor.1" docs/talvor.1 || fail "man page missing in $root"
-    cmp -s "$root/share/doc/talvor/README.md" README.md || fail "README missing in $root"
-    cmp -s "$root/share/doc/talvor/LICENSE" LICENSE || fail "LICENSE missing in $root"
-    # Only the public headers, as they stand in include/talvor/.
-    diff -r "$root/include/talvor" include/talvor >/dev/null ||
-        fail "the installed headers in $root differ from include/talvor/"
-    local config
-    config=$(find "$root" -name talvorConfig.cmake)
-    [ -n "$config" ] || fail "no CMake package in $root"
-    libdir=$(dirname "$(dirname "$(dirname "$config")")")
-    local f
-    for f in libtalvor_numtext.a libtalvor_error.a cmake/talvor/talvorConfigVersion.cmake \
-        cmake/talvor/talvorTargets.cmake; do
-        [ -f "$libdir/$f" ] || fail "$libdir/$f missing"
-    done
-    [ ! -e "$libdir/libtalvor_runtime.a" ] || fail "the run time is installed in $libdir"
-    # The number library needs nothing of the run time: the error type comes from the error
-    # target, and raise_error is inline.
-    local needs
-    needs=$(nm -C --undefined-only "$libdir/libtalvor_numtext.a" | grep -o 'talvor::runtime::[a-z_:]*' |
-        sort -u || true)
-    [ -z "$needs" ] || fail "libtalvor_numtext.a needs the run time: $needs"
+    local root=$1 part=${2:-both} libdir
+    if [ "$part" != development ]; then
+        [ -x "$root/bin/talvor" ] || fail "no program in $root/bin"
+        zcmp -s "$root/share/man/man1/talvor.1.gz" "$build/package/talvor.1" ||
+            fail "man page missing in $root"
+        cmp -s "$root/share/doc/talvor/README.md" README.md || fail "README missing in $root"
+        cmp -s "$root/share/doc/talvor/copyright" "$build/package/copyright" ||
+            fail "copyright missing in $root"
+        zcmp -s "$root/share/doc/talvor/changelog.gz" "$build/package/changelog" ||
+            fail "changelog missing in $root"
+    fi
+    if [ "$part" != program ]; then
+        # Only the public headers, as they stand in include/talvor/.
+        diff -r "$root/include/talvor" include/talvor >/dev/null ||
+            fail "the installed headers in $root differ from include/talvor/"
+        local config
+        config=$(find "$root" -name talvorConfig.cmake)
+        [ -n "$config" ] || fail "no CMake package in $root"
+        libdir=$(dirname "$(dirname "$(dirname "$config")")")
+        local f
+        for f in libtalvor_numtext.a libtalvor_error.a cmake/talvor/talvorConfigVersion.cmake \
+            cmake/talvor/talvorTargets.cmake pkgconfig/talvor.pc; do
+            [ -f "$libdir/$f" ] || fail "$libdir/$f missing"
+        done
+        [ ! -e "$libdir/libtalvor_runtime.a" ] || fail "the run time is installed in $libdir"
+        # The number library needs nothing of the run time: the error type comes from the
+        # error target, and raise_error is inline.
+        local needs
+        needs=$(nm -C --undefined-only "$libdir/libtalvor_numtext.a" |
+            grep -o 'talvor::runtime::[a-z_:]*' | sort -u || true)
+        [ -z "$needs" ] || fail "libtalvor_numtext.a needs the run time: $needs"
+        cmp -s "$root/share/doc/libtalvor-dev/copyright" "$build/package/copyright" ||
+            fail "the development copyright file missing in $root"
+    fi
     # Nothing else: every file lies in one of the project's own places.
     local stray
     stray=$(find "$root" -type f -printf '%P\n' | grep -Ev \
-        '^(bin/talvor|share/man/man1/talvor\.1|share/doc/talvor/|include/talvor/|lib(64)?/([a-z0-9_]+-linux-[a-z0-9]+/)?(libtalvor_[a-z]+\.a|cmake/talvor/))' ||
+        '^(bin/talvor|share/man/man1/talvor\.1\.gz|share/doc/(talvor|libtalvor-dev)/|share/lintian/overrides/talvor|include/talvor/|lib(64)?/([a-z0-9_]+-linux-[a-z0-9]+/)?(libtalvor_[a-z]+\.a|cmake/talvor/|pkgconfig/talvor\.pc))' ||
         true)
     [ -z "$stray" ] || fail "unexpected files in $root: $stray"
 }
@@ -108,10 +121,36 @@ readme_examples() {
     sed -n 's/^|.*| `\(talvor [^`]*\)` | `\([^`]*\)` |$/$ \1\n\2/p' README.md
 }
 
-echo "-- release build, as the README's installation section does it"
+echo "-- a plain build, as the README's installation section does it: Release by default"
 build=$work/build
-quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+quietly cmake -S . -B "$build" -G Ninja
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
+    fail "a build that names no type is not a release build"
 quietly cmake --build "$build" -j "$(jobs)"
+# A distribution's build runs the test target whether or not tests were built.
+quietly cmake --build "$build" --target test
+
+echo "-- hardening of the program"
+program=$build/talvor
+readelf -lW "$program" >"$work/segments"
+readelf -SW "$program" >"$work/sections"
+readelf -dW "$program" >"$work/dynamic"
+grep -q 'BIND_NOW' "$work/dynamic" || fail "the program is not linked with -z now"
+# The GOT (and every other relocated table) lies inside the read-only-after-relocation segment.
+relro=$(awk '$1 == "GNU_RELRO" {print $3, $6}' "$work/segments")
+[ -n "$relro" ] || fail "the program has no GNU_RELRO segment"
+read -r relro_start relro_size <<<"$relro"
+while read -r name address size; do
+    start=$((16#$address)) end=$((16#$address + 16#$size))
+    [ "$start" -ge "$((relro_start))" ] && [ "$end" -le "$((relro_start + relro_size))" ] ||
+        fail "$name ($address + $size) lies outside GNU_RELRO ($relro_start + $relro_size)"
+done < <(sed -n 's/^ *\[ *[0-9]*\] \(\.got[^ ]*\|\.data\.rel\.ro\|\.init_array\|\.fini_array\) *[A-Z_]* *\([0-9a-f]*\) [0-9a-f]* \([0-9a-f]*\).*/\1 \2 \3/p' "$work/sections")
+# The stack protector guards the project's own functions that need it.
+for object in runtime/CMakeFiles/runtime.dir/strings.cpp.o numtext/CMakeFiles/numtext.dir/format_decimal.cpp.o \
+    converter/CMakeFiles/converter.dir/driver.cpp.o; do
+    nm "$build/$object" | grep -q ' U __stack_chk_fail$' || fail "$object has no stack protector"
+done
+echo "   BIND_NOW, the GOT inside GNU_RELRO, stack protector in the project's objects"
 
 echo "-- cmake --install to a prefix"
 prefix=$work/prefix
@@ -125,8 +164,12 @@ check_tree "$work/destdir/opt/talvor"
 [ "$(ls "$work/destdir")" = opt ] || fail "DESTDIR holds more than opt/"
 
 echo "-- the manual page through man"
-cmake -DMAN_PAGE=docs/talvor.1 -P tests/docs/check_man_page.cmake
-for how in "man -l $prefix/share/man/man1/talvor.1" "MANPATH=$prefix/share/man man talvor" \
+cmake -DMAN_PAGE="$build/package/talvor.1" -P tests/docs/check_man_page.cmake
+version=$(sed -n 's/^project(talvor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+date=$(sed -n 's/^set(TALVOR_RELEASE_DATE \([0-9-]*\))$/\1/p' CMakeLists.txt)
+grep -qxF ".TH TALVOR 1 \"$date\" \"talvor $version\" \"User Commands\"" "$build/package/talvor.1" ||
+    fail "the manual page does not carry the release date $date and version $version"
+for how in "man -l $prefix/share/man/man1/talvor.1.gz" "MANPATH=$prefix/share/man man talvor" \
     "unset MANPATH; PATH=$prefix/bin:\$PATH man talvor"; do
     env LC_ALL=C.UTF-8 MANWIDTH=100 MANPAGER=cat PAGER=cat sh -c "$how" </dev/null \
         >"$work/man.txt" 2>"$work/man.err" || fail "$how failed: $(cat "$work/man.err")"
@@ -170,32 +213,94 @@ g++ -std=c++20 -I"$prefix/include" tests/consumer/convert.cpp -o "$work/convert-
 "$work/convert-plain" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the plainly built consumer's output differs"
 
-echo "-- the Debian package"
-quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb"
+echo "-- the consumer with pkg-config, against the installed prefix"
+pc_dir=$(dirname "$(find "$prefix" -name talvor.pc)")
+# shellcheck disable=SC2046
+g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs talvor) ||
+    fail "g++ with pkg-config could not build the consumer against $prefix"
+"$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the consumer built with pkg-config differs"
+
+echo "-- the Debian packages, built twice from two folders"
+# As a distribution builds them: prefix /usr (the libraries then go to the multiarch folder).
 arch=$(dpkg --print-architecture)
-debs=("$work/deb"/talvor_*_"$arch".deb)
-{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } ||
-    fail "not one talvor_*_$arch.deb: $(ls "$work/deb")"
-deb=${debs[0]}
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = talvor ] || fail "Package: $(field Package)"
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-[ "$(field Maintainer)" = "The TALVOR project <talvor@invalid>" ] ||
-    fail "Maintainer: $(field Maintainer)"
-field Description | grep -q . || fail "no Description"
-dpkg-deb -x "$deb" "$work/unpacked"
-check_tree "$work/unpacked/usr"
+for copy in one "second-folder-with-a-longer-path"; do
+    mkdir -p "$work/$copy"
+    git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
+    quietly cmake -S "$work/$copy" -B "$work/$copy/build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr
+    quietly cmake --build "$work/$copy/build" -j "$(jobs)"
+    (cd "$work/$copy/build" && quietly cpack -G DEB -B "$work/$copy/debs")
+done
+debs=()
+for package in talvor libtalvor-dev; do
+    deb=$work/one/debs/${package}_${version}_$arch.deb
+    [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/one/debs")"
+    cmp "$deb" "$work/second-folder-with-a-longer-path/debs/$(basename "$deb")" ||
+        fail "$(basename "$deb") differs between two build folders"
+    debs+=("$deb")
+done
+echo "   both packages byte-identical from two folders"
+field() { dpkg-deb -f "$1" "$2"; }
+for deb in "${debs[@]}"; do
+    [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$deb: Architecture: $(field "$deb" Architecture)"
+    [ "$(field "$deb" Priority)" = optional ] || fail "$deb: Priority: $(field "$deb" Priority)"
+    [ "$(field "$deb" Maintainer)" = "The TALVOR project <talvor@talvor.invalid>" ] ||
+        fail "$deb: Maintainer: $(field "$deb" Maintainer)"
+    field "$deb" Description | awk 'length > 79 {exit 1}' || fail "$deb: a description line is too long"
+done
+program_deb=${debs[0]} dev_deb=${debs[1]}
+[ "$(field "$program_deb" Section)" = utils ] || fail "Section: $(field "$program_deb" Section)"
+[ "$(field "$dev_deb" Section)" = libdevel ] || fail "Section: $(field "$dev_deb" Section)"
+[ -z "$(field "$dev_deb" Depends)" ] || fail "libtalvor-dev depends on $(field "$dev_deb" Depends)"
+dpkg-deb -x "$program_deb" "$work/unpacked-program"
+check_tree "$work/unpacked-program/usr" program
+dpkg-deb -x "$dev_deb" "$work/unpacked-dev"
+check_tree "$work/unpacked-dev/usr" development
 # Depends is what dpkg-shlibdeps read from the program: a statically linked program (the
 # default build) needs no shared library and the field stays empty; a dynamically linked one
 # needs libc6 and libstdc++6 at least.
-if readelf -d "$work/unpacked/usr/bin/talvor" | grep -q '(NEEDED)'; then
+if readelf -d "$work/unpacked-program/usr/bin/talvor" | grep -q '(NEEDED)'; then
     for lib in libc6 libstdc++6; do
-        field Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
-            fail "Depends lacks $lib: $(field Depends)"
+        field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
+            fail "Depends lacks $lib: $(field "$program_deb" Depends)"
     done
 else
-    [ -z "$(field Depends)" ] || fail "a static program, yet Depends: $(field Depends)"
+    [ -z "$(field "$program_deb" Depends)" ] ||
+        fail "a static program, yet Depends: $(field "$program_deb" Depends)"
 fi
-check_run "$work/unpacked/usr/bin/talvor" "255 (decimal) = FFh (hexadecimal)" 255
-echo "   $(basename "$deb"): Depends: $(field Depends || true)"
+
+echo "-- lintian"
+# Errors and warnings fail; information tags are shown. Overrides stand in the package, each
+# with its reason (cmake/package/talvor.lintian-overrides).
+lintian -EIL +pedantic --tag-display-limit 0 "${debs[@]}" >"$work/lintian" 2>&1 || true
+grep -v 'running with root privileges' "$work/lintian" | sed 's/^/   /'
+! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian found errors or warnings"
+
+echo "-- the packages installed, used and removed"
+if dpkg -s talvor >/dev/null 2>&1 || dpkg -s libtalvor-dev >/dev/null 2>&1; then
+    fail "talvor or libtalvor-dev is installed already: this stage would remove it"
+fi
+trap 'dpkg -r libtalvor-dev talvor >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+quietly dpkg -i "${debs[@]}"
+check_run /usr/bin/talvor "255 (decimal) = FFh (hexadecimal)" 255
+g++ tests/consumer/convert.cpp -o "$work/convert-deb" $(pkg-config --cflags --libs talvor) ||
+    fail "g++ with pkg-config could not build the consumer against libtalvor-dev"
+"$work/convert-deb" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the consumer built against libtalvor-dev differs"
+quietly dpkg -r libtalvor-dev talvor
+[ ! -e /usr/bin/talvor ] || fail "/usr/bin/talvor is still there after removal"
+echo "   installed, talvor 255 and the pkg-config consumer checked, removed"
+
+echo "-- the source archive, built as the README says"
+(cd "$build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
+archive=$work/source/talvor-$version.tar.gz
+[ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
+! tar -tzf "$archive" | grep -qE '(^|/)(\.git|build)(/|$)' || fail "the source archive holds .git or build"
+tar -xzf "$archive" -C "$work/source"
+(
+    cd "$work/source/talvor-$version"
+    quietly cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+    quietly cmake --build build/release -j "$(jobs)"
+    check_run build/release/talvor "255 (decimal) = FFh (hexadecimal)" 255
+)
+echo "   $(basename "$archive") unpacked, built and run"

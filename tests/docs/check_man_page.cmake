@@ -1,7 +1,7 @@
 # Formats the manual page with every groff warning switched on and fails on the first warning.
 # groff exits with status 0 after a warning, so its error output is what counts.
 #
-#   cmake -DMAN_PAGE=docs/talvor.1 -P check_man_page.cmake
+#   cmake -DMAN_PAGE=build/gcc/package/talvor.1 -P check_man_page.cmake
 
 find_program(GROFF groff)
 if(NOT GROFF)
