@@ -37,6 +37,8 @@ int main(int argc, char**) {
         if(TALVOR_CAN_LINK_STATIC_PIE)
             set(mode static-pie)
         else()
+            message(STATUS "talvor: this toolchain links no static-pie program (its C library "
+                           "has no static-pie start files): trying -static")
             unset(CMAKE_REQUIRED_FLAGS)
             set(CMAKE_REQUIRED_LINK_OPTIONS -static)
             check_cxx_source_compiles("${probe}" TALVOR_CAN_LINK_STATIC)
