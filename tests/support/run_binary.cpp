@@ -96,15 +96,25 @@ std::vector<std::string> emulator_command() {
     return split_list(TALVOR_EMULATOR);
 }
 
-RunResult run_talvor(const std::vector<std::string>& args, Output output) {
+std::vector<std::string> talvor_command(const std::vector<std::string>& args) {
     std::vector<std::string> command = emulator_command();
     command.push_back(talvor_binary());
     command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
     std::vector<char*> argv;
-    for (std::string& s : command) {
-        argv.push_back(s.data());
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+RunResult run_talvor(const std::vector<std::string>& args, Output output) {
+    std::vector<std::string> command = talvor_command(args);
+    const std::vector<char*> argv = argv_of(command);
 
     int pipe_fds[2] = {-1, -1};
     std::string file_path;

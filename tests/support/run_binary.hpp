@@ -47,6 +47,11 @@ const std::string& talvor_binary();
 // The emulator's command words that go before a binary of the build (none when native).
 std::vector<std::string> emulator_command();
 
+// The words that run the binary under test with `args`: the emulator's first when there is one.
+// `argv_of` gives execv's argument vector over them (valid while `words` lives).
+std::vector<std::string> talvor_command(const std::vector<std::string>& args);
+std::vector<char*> argv_of(std::vector<std::string>& words);
+
 RunResult run_talvor(const std::vector<std::string>& args, Output output = Output::pipe);
 
 }  // namespace talvor_test

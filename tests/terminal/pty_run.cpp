@@ -56,14 +56,8 @@ PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& option
     const winsize size{24, static_cast<unsigned short>(options.columns), 0, 0};
     ::ioctl(master, TIOCSWINSZ, &size);
 
-    std::vector<std::string> command = emulator_command();
-    command.push_back(talvor_binary());
-    command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> command = talvor_command(args);
+    const std::vector<char*> argv = argv_of(command);
 
     const pid_t child = ::fork();
     if (child == 0) {
