@@ -4,7 +4,9 @@
 # Builds and runs the whole test suite on the builds where the compiler's floating point
 # differs from the native one: 32-bit x86 (double arithmetic on the x87 unit, with excess
 # precision), AArch64 under qemu-user (fused multiply-add in the base instruction set, which g++
-# uses for a * b + c by default), g++ at -O3 for the build machine's instruction set (fused
+# uses for a * b + c by default), s390x under qemu-user (big-endian, so the byte-order branches
+# of the readers that take eight digits at a time run), 32-bit ARM with the hard-float ABI under
+# qemu-user (no 128-bit integer, so only the portable wide product), g++ at -O3 for the build machine's instruction set (fused
 # multiply-add again where the machine has it), and clang++ with -ffp-contract=fast (fusing
 # across statements too, where clang++ by default fuses only within one expression). Then runs
 # the binary of every build, the native g++ and clang++ ones and an unoptimised one among them,
@@ -20,7 +22,7 @@ cd "$(dirname "$0")/../.."
 # g++-multilib conflicts with the cross compiler; these give g++ -m32 beside it.
 need_packages cmake ninja-build g++ clang libgtest-dev googletest \
     lib32stdc++-12-dev lib32gcc-12-dev libc6-dev-i386 linux-libc-dev-i386-cross \
-    g++-aarch64-linux-gnu qemu-user
+    g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-arm-linux-gnueabihf qemu-user
 
 # Without excess precision the 32-bit build would test nothing that x86-64 does not.
 x87_method=$(g++ -m32 -mfpmath=387 -std=c++20 -dM -E -x c++ /dev/null |
@@ -46,7 +48,7 @@ build_and_test() {
     summary+=("$preset: $total tests, $skipped of them skipped, $((SECONDS - start)) s")
 }
 
-for preset in i686 aarch64 optimised fp-contract; do
+for preset in i686 aarch64 s390x armhf optimised fp-contract; do
     build_and_test "$preset"
 done
 
@@ -67,7 +69,7 @@ rm -rf "$check"
 mkdir -p "$check"
 build/gcc/tests/generate_tails >"$check/tails"
 tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
-builds=(gcc clang debug i686 aarch64 optimised fp-contract)
+builds=(gcc clang debug i686 aarch64 s390x armhf optimised fp-contract)
 for preset in "${builds[@]}"; do
     mapfile -t command <"build/$preset/talvor_command.txt"
     build_start=$SECONDS

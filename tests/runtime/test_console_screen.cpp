@@ -283,7 +283,11 @@ TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
 // The layer counts one column per glyph; that is exact only if the terminal gives each glyph
 // one cell.
 TEST(CodePage437, EveryGlyphTakesOneCell) {
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the C.UTF-8 locale is missing";
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        // The s390x C library under qemu comes without it; the widths are those of the
+        // C library's tables, checked on the builds that have them.
+        GTEST_SKIP() << "the C library has no C.UTF-8 locale here";
+    }
     for (int b = 0; b < 256; ++b) {
         const char32_t c = glyph_character(static_cast<std::uint8_t>(b));
         EXPECT_EQ(::wcwidth(static_cast<wchar_t>(c)), 1) << b;
