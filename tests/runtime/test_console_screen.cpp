@@ -1,5 +1,4 @@
 // Screen mode in memory: the bytes the console layer sends to a terminal, and its cursor column.
-#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
@@ -410,26 +409,28 @@ TEST_F(ScreenConsole, LineThatFitsOnTheRowGoesOutInOneWrite) {
 }
 
 TEST_F(ScreenConsole, OutputCannotFail) {
-    device_.failure = talvor_test::fail_from(0, EIO);
+    device_.failure = talvor_test::fail_from(0, talvor_test::device_io_error_code());
     EXPECT_NO_THROW(print_line("lost"));
     EXPECT_EQ(column(), 1);
 
     // A write that fails loses the rest of its block only.
     start(80);
-    device_.failure = talvor_test::fail_once_at(3, EIO);
+    device_.failure = talvor_test::fail_once_at(3, talvor_test::device_io_error_code());
     EXPECT_NO_THROW(print_line("abcdef"));
     print_line("next");
     EXPECT_EQ(device_.output, "abcnext\r\n");
 
-    // Interrupted and busy writes lose nothing.
-    start(80);
-    device_.failure = nullptr;
-    device_.eintr_first = 3;
-    device_.eagain_first = 2;
-    device_.waits = 0;
-    print_line("whole");
-    EXPECT_EQ(device_.output, "whole\r\n");
-    EXPECT_EQ(device_.waits, 2);
+    // Interrupted and busy writes lose nothing (where the platform layer has them).
+    if (device_.interrupted_code && device_.busy_code) {
+        start(80);
+        device_.failure = nullptr;
+        device_.eintr_first = 3;
+        device_.eagain_first = 2;
+        device_.waits = 0;
+        print_line("whole");
+        EXPECT_EQ(device_.output, "whole\r\n");
+        EXPECT_EQ(device_.waits, 2);
+    }
 }
 
 TEST_F(ScreenConsole, FitsOnLineCountsFromTheCursorColumn) {
