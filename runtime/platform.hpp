@@ -28,6 +28,9 @@ struct TailArea {
 // the bytes that are kept are looked at: an argument list of any size costs no more work than
 // 126 bytes of it.
 TailArea make_tail_area(int argc, const char* const* argv) noexcept;
+// The same from UTF-16 arguments (the Windows layer's): each character in code page 437, one
+// '?' for each that the code page lacks, then joined and cut as above.
+TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept;
 // The same from one text, as if it had been typed after the program name (cut to 126 bytes).
 TailArea make_tail_area(std::string_view text) noexcept;
 
