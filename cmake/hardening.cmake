@@ -46,19 +46,44 @@ endfunction()
 if(TALVOR_HARDENING)
     set(talvor_hardening_applied)
     set(talvor_hardening_missing)
-    foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    set(talvor_hardening_candidates -fstack-protector-strong -fstack-clash-protection
+        -fcf-protection)
+    if(WIN32)
+        # mingw-w64's g++ 12 stops with an internal compiler error (seh_emit_stackalloc) on the
+        # run time's frames with stack-clash probes; a small probe compiles, so the check alone
+        # would not find it.
+        list(REMOVE_ITEM talvor_hardening_candidates -fstack-clash-protection)
+        list(APPEND talvor_hardening_missing -fstack-clash-protection)
+    endif()
+    # mingw-w64 keeps the stack protector's and FORTIFY's run time in libssp, which the link
+    # must name: the compiler driver adds it only when the flag is on the link line too.
+    set(talvor_ssp_link)
+    if(MINGW)
+        set(talvor_ssp_link -lssp)
+    endif()
+    set(talvor_needs_ssp OFF)
+    foreach(flag IN LISTS talvor_hardening_candidates)
         string(MAKE_C_IDENTIFIER "TALVOR_HAS${flag}" variable)
-        talvor_check_flag(${variable} "${flag}" "")
+        set(link_flags)
+        if(flag STREQUAL "-fstack-protector-strong")
+            set(link_flags ${talvor_ssp_link})
+        endif()
+        talvor_check_flag(${variable} "${flag}" "${link_flags}")
         if(${variable})
             target_compile_options(talvor_hardening INTERFACE ${flag})
             list(APPEND talvor_hardening_applied ${flag})
+            if(link_flags)
+                set(talvor_needs_ssp ON)
+            endif()
         else()
             list(APPEND talvor_hardening_missing ${flag})
         endif()
     endforeach()
 
-    talvor_check_flag(TALVOR_HAS_FORTIFY_SOURCE "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2" "")
+    talvor_check_flag(TALVOR_HAS_FORTIFY_SOURCE "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2"
+                      "${talvor_ssp_link}")
     if(TALVOR_HAS_FORTIFY_SOURCE)
+        set(talvor_needs_ssp ${MINGW})
         # Only where the optimiser runs; a definition that the build's flags already bring is
         # replaced, not repeated.
         target_compile_options(talvor_hardening INTERFACE
@@ -66,6 +91,11 @@ if(TALVOR_HARDENING)
         list(APPEND talvor_hardening_applied -D_FORTIFY_SOURCE=2)
     else()
         list(APPEND talvor_hardening_missing -D_FORTIFY_SOURCE=2)
+    endif()
+
+    if(talvor_needs_ssp AND talvor_ssp_link)
+        # After the objects and libraries, where the static library resolves their references.
+        target_link_libraries(talvor_hardening INTERFACE ssp)
     endif()
 
     target_compile_options(talvor_hardening INTERFACE -Wformat -Werror=format-security)

@@ -89,6 +89,23 @@ endif()
 
 set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
 
+if(WIN32)
+    # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
+    # component only, all in its top folder: talvor.exe, the README and the licence.
+    install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program)
+    install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+    set(CPACK_PACKAGE_NAME talvor)
+    set(CPACK_PACKAGE_VENDOR "The TALVOR project")
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_COMPONENTS_ALL program)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
+    include(CPack)
+    return()
+endif()
+
 install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # lintian reads the static-pie program as a shared library; the override says why it is not.
 install(FILES cmake/package/talvor.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides

@@ -33,7 +33,10 @@ int main(int argc, char**) {
         set(CMAKE_REQUIRED_QUIET ON)
         set(CMAKE_REQUIRED_FLAGS -fPIE)
         set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-        check_cxx_source_compiles("${probe}" TALVOR_CAN_LINK_STATIC_PIE)
+        # A Windows program has no ELF loader to do without: there the choice is -static only.
+        if(NOT WIN32)
+            check_cxx_source_compiles("${probe}" TALVOR_CAN_LINK_STATIC_PIE)
+        endif()
         if(TALVOR_CAN_LINK_STATIC_PIE)
             set(mode static-pie)
         else()

@@ -51,13 +51,14 @@ void flush(OnFailure on_failure) {
         }
         // A full disk, or a failure that the report ignores: that byte is lost and output
         // goes on with the next one.
-        if (platform::is_full_disk(outcome.error) || on_failure == OnFailure::ignore) {
+        const platform::WriteFailure failure = platform::classify_write_failure(outcome.error);
+        if (failure.outcome == platform::FailureOutcome::lost || on_failure == OnFailure::ignore) {
             ++at;
             continue;
         }
         current_column() = at == 0 ? pending.column_before : pending.column_after[at - 1];
         pending.size = 0;
-        raise_error(platform::device_error_number(outcome.error));
+        raise_error(failure.error_number);
     }
     pending.size = 0;
     pending.column_before = current_column();

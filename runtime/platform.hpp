@@ -1,14 +1,17 @@
-// The Linux platform layer: what the run time needs from the system, in one place.
+// The platform layer: what the run time needs from the system, in one place. One interface,
+// two layers: POSIX (runtime/platform_posix.cpp) and Windows (runtime/platform_windows.cpp);
+// the build picks one.
 //
 // - The tail area: the command text after the program name, rebuilt from the arguments.
 // - The standard handles behind a narrow seam (Device), so that a test can replace the system
-//   and make any write fail with any errno at any byte.
+//   and make any write fail with any of the layer's error codes at any byte.
 // - Start-up and exit steps of the process (the terminate handler, signals).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "runtime/code_page_437.hpp"
@@ -25,6 +28,9 @@ struct TailArea {
 // the bytes that are kept are looked at: an argument list of any size costs no more work than
 // 126 bytes of it.
 TailArea make_tail_area(int argc, const char* const* argv) noexcept;
+// The same from UTF-16 arguments (the Windows layer's): each character in code page 437, one
+// '?' for each that the code page lacks, then joined and cut as above.
+TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept;
 // The same from one text, as if it had been typed after the program name (cut to 126 bytes).
 TailArea make_tail_area(std::string_view text) noexcept;
 
@@ -39,9 +45,10 @@ inline constexpr int standard_output = 1;
 class Device {
   public:
     virtual ~Device() = default;
-    // One write(2) call: the number of bytes written, or −errno.
+    // One write call: the number of bytes written, or minus the platform's own error code (errno
+    // on POSIX, GetLastError on Windows).
     virtual long write(int fd, const void* data, std::size_t size) noexcept = 0;
-    // Blocks until `fd` accepts a write (after EAGAIN).
+    // Blocks until `fd` accepts a write (after a failure whose outcome is wait_writable).
     virtual void wait_writable(int fd) noexcept = 0;
     virtual bool is_terminal(int fd) noexcept = 0;
     // The terminal's width in columns, 0 when it cannot be read.
@@ -60,21 +67,45 @@ Device& device() noexcept;
 // Installs `replacement` (nullptr restores the real system). For tests.
 void set_device(Device* replacement) noexcept;
 
+// What a failed write leads to. Each layer maps its own error codes to these in one function
+// (classify_write_failure).
+enum class FailureOutcome {
+    retry,          // interrupted before anything was written: the write is made again
+    wait_writable,  // the device is busy: wait until it takes a write, then write again
+    lost,           // the byte is lost silently and output goes on (a full disk)
+    run_time_error  // the run-time error `error_number`
+};
+
+struct WriteFailure {
+    FailureOutcome outcome;
+    std::uint16_t error_number;  // for run_time_error, 0 otherwise
+};
+
+// The outcome of the write failure `error` (a code of this layer, as Device::write reports it).
+WriteFailure classify_write_failure(int error) noexcept;
+
+// The code that a write counts as when it makes no progress (returns 0 for a non-empty block)
+// and reports no error of its own.
+int no_progress_error() noexcept;
+
+// The failure codes that this layer knows by name: every code that classify_write_failure
+// treats apart, and a few of those that give the general device error.
+struct NamedError {
+    int code;
+    const char* name;
+};
+std::span<const NamedError> known_write_failures() noexcept;
+
 // The outcome of writing a block of bytes: how many were written before a failure, and the
-// failure's errno (0 when all were written).
+// failure's code (0 when all were written).
 struct WriteOutcome {
     std::size_t written;
     int error;
 };
 
-// Writes all `size` bytes to `fd`, looping on short writes, retrying on EINTR and waiting out
-// EAGAIN, so that nothing is lost. Stops at the first other failure.
+// Writes all `size` bytes to `fd`, looping on short writes, retrying and waiting as the
+// failure's outcome says, so that nothing is lost. Stops at the first other failure.
 WriteOutcome write_all(int fd, const void* data, std::size_t size) noexcept;
-
-// A write failure that loses the byte and lets output go on: the disk or the file is full.
-bool is_full_disk(int error) noexcept;
-// The run-time error number for any other write failure.
-std::uint16_t device_error_number(int error) noexcept;
 
 // Process start-up: whatever goes wrong ends the run with status 0, and a closed pipe or a
 // file-size limit becomes a write failure instead of a signal. (The run frame sets the

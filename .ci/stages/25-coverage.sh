@@ -30,7 +30,7 @@ fail() {
 # The sources whose counters every run must leave: the converter's labels, the run frame, the
 # console and the platform layer with its ways out.
 sources=(converter/driver.cpp converter/convert_number.cpp runtime/program.cpp
-    runtime/console.cpp runtime/platform.cpp)
+    runtime/console.cpp runtime/platform_shared.cpp runtime/platform_posix.cpp)
 
 # run_case OUTPUT ARG...: one run with no counters written yet, its standard output to
 # $work/out (file), to /dev/full (full) or closed (closed). It must end with status 0, write

@@ -9,7 +9,6 @@
 // ignored, and the silent loss of a byte on a full disk. Each case runs the real run frame and
 // converter against a FakeDevice and the model against the same failure rule, and compares the
 // bytes that arrive, the bytes offered, the failed writes and the count of trapped errors.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -24,6 +23,7 @@
 #include "tests/support/expected_output.hpp"
 #include "tests/support/fake_device.hpp"
 #include "tests/support/in_memory_run.hpp"
+#include "tests/support/write_failures.hpp"
 
 namespace talvor_test {
 namespace {
@@ -39,27 +39,9 @@ constexpr std::uint16_t first_help_statement = 9;
 constexpr std::uint16_t first_handler_statement = 21;
 constexpr std::uint16_t zero_test_statement = 36;
 
-// The write failures of the platform: errno, the run-time error it gives (0: the byte is lost
-// silently and output goes on), and that error's text.
-struct FailureClass {
-    int error;
-    const char* name;
-    std::uint16_t code;
-    const char* message;
-};
-const FailureClass failure_classes[] = {
-    {EIO, "EIO", 57, "Device I/O error"},
-    {EPIPE, "EPIPE", 57, "Device I/O error"},
-    {EBADF, "EBADF", 57, "Device I/O error"},
-    {ENXIO, "ENXIO", 68, "Device unavailable"},
-    {ENODEV, "ENODEV", 68, "Device unavailable"},
-    {EACCES, "EACCES", 70, "Permission denied"},
-    {EPERM, "EPERM", 70, "Permission denied"},
-    {EROFS, "EROFS", 70, "Permission denied"},
-    {ENOSPC, "ENOSPC", 0, nullptr},
-    {EDQUOT, "EDQUOT", 0, nullptr},
-    {EFBIG, "EFBIG", 0, nullptr},
-};
+// The write failures of the platform layer that is built, with the outcome its mapping gives
+// each (tests/runtime/test_write_failure_mapping.cpp checks that mapping against the rules).
+const std::vector<FailureClass> failure_classes = layer_failure_classes();
 
 const FailureClass& failure_class(int error) {
     for (const FailureClass& c : failure_classes) {

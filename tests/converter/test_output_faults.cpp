@@ -1,8 +1,9 @@
 // Write failures during a run: trapped errors lead to the warning and the help screen, errors
 // inside the handler to the untrapped report, a full disk loses bytes silently, and no failing
 // device can keep a run going.
-#include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,16 @@
 #include "tests/support/expected_output.hpp"
 #include "tests/support/fake_device.hpp"
 #include "tests/support/in_memory_run.hpp"
+#include "tests/support/write_failures.hpp"
 
 namespace talvor_test {
 namespace {
 
 // Offset of the "R" of "TALVOR" in banner line 2: the empty line's CR LF, then "TALVO".
 constexpr std::size_t banner_r = 2 + 5;
+
+// A failure of the platform layer that gives "Device I/O error".
+const int io_error = device_io_error_code();
 
 TEST(OutputFaults, HelpScreenArrivesWholeOnAWorkingDevice) {
     FakeDevice device;
@@ -25,7 +30,7 @@ TEST(OutputFaults, HelpScreenArrivesWholeOnAWorkingDevice) {
 
 TEST(OutputFaults, BannerFailureIsTrappedAndTheHandlerLineEndFinishesTheBrokenLine) {
     FakeDevice device;
-    device.failure = fail_once_at(banner_r, EIO);
+    device.failure = fail_once_at(banner_r, io_error);
     // The handler's empty line fits on the broken line, so it only ends it.
     EXPECT_EQ(run_converter(device, ""), "\r\nTALVO" + warning + help);
     EXPECT_EQ(talvor::runtime::error_state().trapped_errors, 1);
@@ -35,30 +40,28 @@ TEST(OutputFaults, FailureInsideTheHandlerGivesTheUntrappedReport) {
     FakeDevice device;
     // First byte of "Please re-enter": past the failed byte, the CR LF and the first warning line.
     const std::size_t warning_2 = banner_r + 1 + 2 + 38 + 2;
-    device.failure = [=](std::size_t p) { return p == banner_r || p == warning_2 ? EIO : 0; };
+    device.failure = [=](std::size_t p) { return p == banner_r || p == warning_2 ? io_error : 0; };
     const std::string expected = "\r\nTALVO\r\nThe value you entered was not valid...\r\n" +
                                  untrapped_report("Device I/O error", "0017");
     EXPECT_EQ(run_converter(device, ""), expected);
 }
 
-TEST(OutputFaults, ErrnoClassesMapToTheirErrorNumbers) {
+TEST(OutputFaults, FailureCodesGiveTheirErrorMessages) {
     struct Case {
         int error;
-        const char* name;
+        std::string name;
         const char* message;
     };
-    const Case cases[] = {
-        {EIO, "EIO", "Device I/O error"},
-        {EPIPE, "EPIPE", "Device I/O error"},
-        {EBADF, "EBADF", "Device I/O error"},
-        {EACCES, "EACCES", "Permission denied"},
-        {EPERM, "EPERM", "Permission denied"},
-        {EROFS, "EROFS", "Permission denied"},
-        {ENXIO, "ENXIO", "Device unavailable"},
-        {ENODEV, "ENODEV", "Device unavailable"},
-        // A write of a non-empty block that returns 0 makes no progress and sets no errno.
-        {FakeDevice::writes_nothing, "a write that returns 0", "Device I/O error"},
-    };
+    std::vector<Case> cases;
+    for (const FailureClass& c : layer_failure_classes()) {
+        if (c.code != 0) {
+            ASSERT_NE(c.message, nullptr) << c.name << " gives error " << c.code;
+            cases.push_back({c.error, c.name, c.message});
+        }
+    }
+    ASSERT_GE(cases.size(), 3u);
+    // A write of a non-empty block that returns 0 makes no progress and reports no error.
+    cases.push_back({FakeDevice::writes_nothing, "a write that returns 0", "Device I/O error"});
     for (const Case& c : cases) {
         FakeDevice device;
         // The banner fails, then the handler's first line fails too.
@@ -72,7 +75,7 @@ TEST(OutputFaults, ErrnoClassesMapToTheirErrorNumbers) {
 
 TEST(OutputFaults, LastingFailureEndsTheRunWithoutLooping) {
     FakeDevice device;
-    device.failure = fail_from(banner_r, EIO);
+    device.failure = fail_from(banner_r, io_error);
     EXPECT_EQ(run_converter(device, ""), "\r\nTALVO");
     // Banner write, handler write, then one failed attempt for each byte of the report.
     EXPECT_LT(device.write_calls, 200u);
@@ -80,7 +83,7 @@ TEST(OutputFaults, LastingFailureEndsTheRunWithoutLooping) {
 
 TEST(OutputFaults, DeviceFailingEveryHundredBytesEndsAfterEightTrappedErrors) {
     FakeDevice device;
-    device.failure = fail_every(100, EIO);
+    device.failure = fail_every(100, io_error);
     const std::string out = run_converter(device, "");
     EXPECT_EQ(talvor::runtime::error_state().trapped_errors, talvor::runtime::max_trapped_errors);
     EXPECT_LT(device.write_calls, 2000u);
@@ -89,25 +92,37 @@ TEST(OutputFaults, DeviceFailingEveryHundredBytesEndsAfterEightTrappedErrors) {
 }
 
 TEST(OutputFaults, FullDiskLosesTheByteAndOutputGoesOn) {
-    for (int error : {ENOSPC, EDQUOT, EFBIG}) {
+    int full_disk_codes = 0;
+    for (const FailureClass& c : layer_failure_classes()) {
+        if (c.code != 0) {
+            continue;
+        }
+        ++full_disk_codes;
         FakeDevice device;
-        device.failure = fail_once_at(banner_r, error);
+        device.failure = fail_once_at(banner_r, c.error);
         std::string expected = banner + help;
         expected.erase(banner_r, 1);
-        EXPECT_EQ(run_converter(device, ""), expected);
-        EXPECT_EQ(talvor::runtime::error_state().trapped_errors, 0);
+        EXPECT_EQ(run_converter(device, ""), expected) << c.name;
+        EXPECT_EQ(talvor::runtime::error_state().trapped_errors, 0) << c.name;
     }
+    EXPECT_GE(full_disk_codes, 2);
 }
 
 TEST(OutputFaults, DiskThatIsAlwaysFullWritesNothingAndEndsNormally) {
     FakeDevice device;
-    device.failure = fail_from(0, ENOSPC);
+    const std::optional<int> full =
+        failure_code_with(talvor::runtime::platform::FailureOutcome::lost);
+    ASSERT_TRUE(full);
+    device.failure = fail_from(0, *full);
     EXPECT_EQ(run_converter(device, "/?"), "");
     EXPECT_EQ(device.failed_writes, (banner + help).size());
 }
 
 TEST(OutputFaults, InterruptedAndBusyWritesLoseNothing) {
     FakeDevice device;
+    if (!device.interrupted_code || !device.busy_code) {
+        GTEST_SKIP() << "the platform layer has no interrupted or busy writes";
+    }
     device.eintr_first = 3;
     device.eagain_first = 2;
     EXPECT_EQ(run_converter(device, ""), banner + help);

@@ -2,9 +2,6 @@
 // on the x87 unit, and the bounds of what it reads on arbitrary texts.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +19,7 @@
 #include "numtext/extended.hpp"
 #include "runtime/error.hpp"
 #include "test_support.hpp"
+#include "tests/support/guard_page.hpp"
 
 namespace {
 
@@ -433,12 +431,9 @@ TEST(ParseNumberDecimal, PlainNumberFastPathReadsAsTheGeneralReader) {
 // be read, so a read past its end stops the test. The alphabet holds every character that
 // means something to the reader.
 TEST(ParseNumberBounds, NeverReadsPastTheText) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* area =
-        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(area, MAP_FAILED);
-    char* const guard = static_cast<char*>(area) + page;
-    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    const talvor_test::GuardPage pages;
+    ASSERT_TRUE(pages.ok());
+    char* const guard = pages.guard();
 
     const std::string_view alphabet = "0123456789.+-EeDdHhOoAaFfGg&%#! \t\r\n,\x80";
     auto read_at_page_end = [&](std::string_view text) {
@@ -467,7 +462,6 @@ TEST(ParseNumberBounds, NeverReadsPastTheText) {
         }
         read_at_page_end(text);
     }
-    munmap(area, 2 * page);
 }
 
 // Nothing after the 255-character window counts: a long text reads as its first 255

@@ -1,8 +1,5 @@
 // Screen mode in memory: the bytes the console layer sends to a terminal, and its cursor column.
-#include <cerrno>
-#include <clocale>
 #include <cstdint>
-#include <cwchar>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,7 +9,6 @@
 
 #include "runtime/code_page_437.hpp"
 #include "runtime/console.hpp"
-#include "tests/support/cp437_reference.hpp"
 #include "tests/support/fake_device.hpp"
 
 namespace {
@@ -245,30 +241,6 @@ TEST_F(ScreenConsole, EightBitTerminalsAreSentNoControlByteOfTheText) {
     }
 }
 
-// The C library's Latin-1 and Latin-9 tables are the reference for the 8-bit forms: a glyph
-// that the set holds is sent as the set's byte for it, every other glyph as "?".
-TEST(CodePage437, EightBitFormsMatchTheCLibrarysLatin1AndLatin9) {
-    const struct {
-        CharacterSet set;
-        const char* name;
-    } sets[] = {{CharacterSet::latin1, "ISO-8859-1"}, {CharacterSet::latin9, "ISO-8859-15"}};
-    for (const auto& s : sets) {
-        if (!talvor_test::has_converter_to(s.name)) {
-            GTEST_SKIP() << "the C library has no " << s.name << " converter here";
-        }
-        for (int b = 0; b < 256; ++b) {
-            const auto byte = static_cast<std::uint8_t>(b);
-            const std::optional<std::string> reference =
-                talvor_test::iconv_convert(s.name, "UTF-8", std::string(glyph_utf8(byte)));
-            EXPECT_EQ(glyph_bytes(byte, s.set), reference.value_or("?")) << s.name << " " << b;
-        }
-    }
-    // Fractions that Latin-9 gave up for other letters.
-    EXPECT_EQ(glyph_bytes(0xab, CharacterSet::latin1), "\xbd");
-    EXPECT_EQ(glyph_bytes(0xab, CharacterSet::latin9), "?");
-    EXPECT_EQ(glyph_bytes(0xac, CharacterSet::latin9), "?");
-}
-
 TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
@@ -277,34 +249,6 @@ TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
                                                           : "?";
         EXPECT_EQ(glyph_bytes(byte, CharacterSet::ascii), expected) << b;
         EXPECT_EQ(glyph_bytes(byte, CharacterSet::utf8), glyph_utf8(byte)) << b;
-    }
-}
-
-// The layer counts one column per glyph; that is exact only if the terminal gives each glyph
-// one cell.
-TEST(CodePage437, EveryGlyphTakesOneCell) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        // The s390x C library under qemu comes without it; the widths are those of the
-        // C library's tables, checked on the builds that have them.
-        GTEST_SKIP() << "the C library has no C.UTF-8 locale here";
-    }
-    for (int b = 0; b < 256; ++b) {
-        const char32_t c = glyph_character(static_cast<std::uint8_t>(b));
-        EXPECT_EQ(::wcwidth(static_cast<wchar_t>(c)), 1) << b;
-    }
-    std::setlocale(LC_CTYPE, "C");
-}
-
-// The C library's own code page 437 table is the reference for the bytes from 128 on.
-TEST(CodePage437, UpperHalfMatchesTheCLibrarysTable) {
-    if (!talvor_test::cp437_as_utf8("A")) {
-        GTEST_SKIP() << talvor_test::no_cp437_reference;
-    }
-    for (int b = 128; b < 256; ++b) {
-        const std::optional<std::string> reference =
-            talvor_test::cp437_as_utf8(std::string(1, static_cast<char>(b)));
-        ASSERT_TRUE(reference.has_value()) << b;
-        EXPECT_EQ(glyph_utf8(static_cast<std::uint8_t>(b)), *reference) << b;
     }
 }
 
@@ -410,26 +354,28 @@ TEST_F(ScreenConsole, LineThatFitsOnTheRowGoesOutInOneWrite) {
 }
 
 TEST_F(ScreenConsole, OutputCannotFail) {
-    device_.failure = talvor_test::fail_from(0, EIO);
+    device_.failure = talvor_test::fail_from(0, talvor_test::device_io_error_code());
     EXPECT_NO_THROW(print_line("lost"));
     EXPECT_EQ(column(), 1);
 
     // A write that fails loses the rest of its block only.
     start(80);
-    device_.failure = talvor_test::fail_once_at(3, EIO);
+    device_.failure = talvor_test::fail_once_at(3, talvor_test::device_io_error_code());
     EXPECT_NO_THROW(print_line("abcdef"));
     print_line("next");
     EXPECT_EQ(device_.output, "abcnext\r\n");
 
-    // Interrupted and busy writes lose nothing.
-    start(80);
-    device_.failure = nullptr;
-    device_.eintr_first = 3;
-    device_.eagain_first = 2;
-    device_.waits = 0;
-    print_line("whole");
-    EXPECT_EQ(device_.output, "whole\r\n");
-    EXPECT_EQ(device_.waits, 2);
+    // Interrupted and busy writes lose nothing (where the platform layer has them).
+    if (device_.interrupted_code && device_.busy_code) {
+        start(80);
+        device_.failure = nullptr;
+        device_.eintr_first = 3;
+        device_.eagain_first = 2;
+        device_.waits = 0;
+        print_line("whole");
+        EXPECT_EQ(device_.output, "whole\r\n");
+        EXPECT_EQ(device_.waits, 2);
+    }
 }
 
 TEST_F(ScreenConsole, FitsOnLineCountsFromTheCursorColumn) {

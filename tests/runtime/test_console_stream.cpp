@@ -1,5 +1,4 @@
 // Stream-mode bytes and the column rules of the console layer.
-#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,14 +60,15 @@ TEST_F(StreamConsole, ColumnCountFollowsTabsAndVerticalMoves) {
     };
     for (const Case& c : cases) {
         probe_console();
-        device_.failure = talvor_test::fail_once_at(device_.position + c.text.size(), EIO);
+        device_.failure = talvor_test::fail_once_at(device_.position + c.text.size(),
+                                                    talvor_test::device_io_error_code());
         EXPECT_THROW(print_line(c.text), RunError);
         EXPECT_EQ(console_state().stream_column, c.column) << c.text;
     }
 }
 
 TEST_F(StreamConsole, FailureLeavesTheColumnOfTheBytesWrittenAndTheNextLineEndsItOnlyIfNeeded) {
-    device_.failure = talvor_test::fail_once_at(3, EIO);
+    device_.failure = talvor_test::fail_once_at(3, talvor_test::device_io_error_code());
     try {
         print_line("12345");
         FAIL() << "the failed write raised nothing";
@@ -83,21 +83,22 @@ TEST_F(StreamConsole, FailureLeavesTheColumnOfTheBytesWrittenAndTheNextLineEndsI
 }
 
 TEST_F(StreamConsole, NextLineThatDoesNotFitStartsOnANewLine) {
-    device_.failure = talvor_test::fail_once_at(3, EIO);
+    device_.failure = talvor_test::fail_once_at(3, talvor_test::device_io_error_code());
     EXPECT_THROW(print_line("12345"), RunError);
     print_line(std::string(78, 'a'));
     EXPECT_EQ(device_.output, "123\r\n" + std::string(78, 'a') + "\r\n");
 }
 
 TEST_F(StreamConsole, FailureBetweenCrAndLfKeepsTheColumn) {
-    device_.failure = talvor_test::fail_once_at(3, EIO);  // the LF of the line end
+    device_.failure = talvor_test::fail_once_at(
+        3, talvor_test::device_io_error_code());  // the LF of the line end
     EXPECT_THROW(print_line("ab"), RunError);
     EXPECT_EQ(device_.output, "ab\r");
     EXPECT_EQ(console_state().stream_column, 3);
 }
 
 TEST_F(StreamConsole, ReportTextIgnoresFailuresAndKeepsTheColumn) {
-    device_.failure = talvor_test::fail_from(2, EIO);
+    device_.failure = talvor_test::fail_from(2, talvor_test::device_io_error_code());
     write_report_text("abcdef");
     EXPECT_EQ(device_.output, "ab");
     EXPECT_EQ(console_state().stream_column, 7);

@@ -3,25 +3,27 @@
 //
 // The device numbers the bytes the program offers in order. A byte that the failure rule picks
 // fails: the write that reaches it returns the bytes before it, and the next write, which
-// starts at that byte, fails with the rule's errno. A failed byte counts as offered, so a
-// program that goes on writing offers the bytes after it. A rule that gives writes_nothing
-// instead of an errno makes that write return 0: nothing written, and no errno either.
+// starts at that byte, fails with the rule's error code (one of the platform layer's own). A
+// failed byte counts as offered, so a program that goes on writing offers the bytes after it. A
+// rule that gives writes_nothing instead of a code makes that write return 0: nothing written,
+// and no error code either.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/platform.hpp"
+#include "tests/support/write_failures.hpp"
 
 namespace talvor_test {
 
 class FakeDevice final : public talvor::runtime::platform::Device {
   public:
-    // Returns the errno with which the byte at `position` fails, or 0 when it is written.
+    // Returns the code with which the byte at `position` fails, or 0 when it is written.
     using FailureRule = std::function<int(std::size_t position)>;
-    // What a rule returns for a byte at which a write returns 0 (no errno is negative).
+    // What a rule returns for a byte at which a write returns 0 (no error code is negative).
     static constexpr int writes_nothing = -1;
 
     std::string output;
@@ -34,24 +36,30 @@ class FakeDevice final : public talvor::runtime::platform::Device {
     std::size_t write_calls = 0;
     std::size_t failed_writes = 0;
     // The first `eintr_first` write calls are interrupted before writing anything, and the
-    // first `eagain_first` after them find the device busy.
+    // first `eagain_first` after them find the device busy, with the layer's codes for these
+    // (`interrupted_code` and `busy_code`, when the layer has such failures).
     int eintr_first = 0;
     int eagain_first = 0;
     int waits = 0;
     int key_waits = 0;
 
+    std::optional<int> interrupted_code =
+        failure_code_with(talvor::runtime::platform::FailureOutcome::retry);
+    std::optional<int> busy_code =
+        failure_code_with(talvor::runtime::platform::FailureOutcome::wait_writable);
+
     long write(int fd, const void* data, std::size_t size) noexcept override {
         ++write_calls;
         if (fd != talvor::runtime::platform::standard_output) {
-            return -EBADF;
+            return -device_io_error_code();
         }
-        if (eintr_first > 0) {
+        if (eintr_first > 0 && interrupted_code) {
             --eintr_first;
-            return -EINTR;
+            return -*interrupted_code;
         }
-        if (eagain_first > 0) {
+        if (eagain_first > 0 && busy_code) {
             --eagain_first;
-            return -EAGAIN;
+            return -*busy_code;
         }
         const char* bytes = static_cast<const char*>(data);
         std::size_t n = 0;

@@ -1,9 +1,9 @@
+// The POSIX platform layer.
 #include "runtime/platform.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <exception>
 
@@ -42,22 +42,6 @@ void flush_coverage() noexcept {
     }
     __gcov_dump();
 #endif
-}
-
-TailArea current_tail{};
-
-// Appends `text` at `at`, as much of it as the area holds; returns how many bytes it took.
-std::size_t append_kept(TailArea& area, std::size_t at, const char* text) noexcept {
-    std::size_t n = 0;
-    while (at + n < TailArea::capacity && text[n] != '\0') {
-        area.bytes[at + n] = text[n];
-        ++n;
-    }
-    return n;
-}
-
-void end_area(TailArea& area, std::size_t length) noexcept {
-    area.bytes[length] = '\r';
 }
 
 class SystemDevice final : public Device {
@@ -163,86 +147,51 @@ void SystemDevice::wait_for_key() noexcept {
     }
 }
 
-Device* installed = nullptr;
-
 }  // namespace
-
-TailArea make_tail_area(int argc, const char* const* argv) noexcept {
-    TailArea area;
-    std::size_t length = 0;
-    for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
-        if (i > 1) {
-            area.bytes[length++] = ' ';
-        }
-        length += append_kept(area, length, argv[i]);
-    }
-    end_area(area, length);
-    return area;
-}
-
-TailArea make_tail_area(std::string_view text) noexcept {
-    TailArea area;
-    const std::size_t length = text.size() < TailArea::capacity ? text.size() : TailArea::capacity;
-    std::memcpy(area.bytes.data(), text.data(), length);
-    end_area(area, length);
-    return area;
-}
-
-const TailArea& tail_area() noexcept {
-    return current_tail;
-}
-void set_tail_area(const TailArea& area) noexcept {
-    current_tail = area;
-}
 
 Device& system_device() noexcept {
     static SystemDevice system;
     return system;
 }
 
-Device& device() noexcept {
-    return installed != nullptr ? *installed : system_device();
-}
-void set_device(Device* replacement) noexcept {
-    installed = replacement;
-}
-
-WriteOutcome write_all(int fd, const void* data, std::size_t size) noexcept {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    Device& d = device();
-    while (done < size) {
-        const long n = d.write(fd, bytes + done, size - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n == -EINTR) {
-            continue;
-        } else if (n == -EAGAIN || n == -EWOULDBLOCK) {
-            d.wait_writable(fd);
-        } else {
-            // A write of zero bytes for a non-empty request makes no progress: a device error.
-            return {done, n == 0 ? EIO : static_cast<int>(-n)};
-        }
-    }
-    return {done, 0};
-}
-
-bool is_full_disk(int error) noexcept {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
-std::uint16_t device_error_number(int error) noexcept {
+WriteFailure classify_write_failure(int error) noexcept {
     switch (error) {
+        case EINTR:
+            return {FailureOutcome::retry, 0};
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return {FailureOutcome::wait_writable, 0};
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return {FailureOutcome::lost, 0};
         case EACCES:
         case EPERM:
         case EROFS:
-            return error_number::permission_denied;
+            return {FailureOutcome::run_time_error, error_number::permission_denied};
         case ENXIO:
         case ENODEV:
-            return error_number::device_unavailable;
+            return {FailureOutcome::run_time_error, error_number::device_unavailable};
         default:
-            return error_number::device_io_error;
+            return {FailureOutcome::run_time_error, error_number::device_io_error};
     }
+}
+
+// A write of zero bytes for a non-empty request makes no progress: a device error.
+int no_progress_error() noexcept {
+    return EIO;
+}
+
+std::span<const NamedError> known_write_failures() noexcept {
+    static constexpr NamedError known[] = {
+        {EINTR, "EINTR"}, {EAGAIN, "EAGAIN"}, {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"},
+        {EFBIG, "EFBIG"}, {EACCES, "EACCES"}, {EPERM, "EPERM"},   {EROFS, "EROFS"},
+        {ENXIO, "ENXIO"}, {ENODEV, "ENODEV"}, {EIO, "EIO"},       {EPIPE, "EPIPE"},
+        {EBADF, "EBADF"},
+    };
+    return known;
 }
 
 void start_up_process() noexcept {

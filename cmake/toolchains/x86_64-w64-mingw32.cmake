@@ -1,0 +1,25 @@
+# 64-bit Windows with Debian's mingw-w64 cross compilers (g++-mingw-w64-x86-64-posix): the
+# -posix variants, whose libstdc++ has std::thread. The binaries, the tests among them, run
+# under wine; see docs/testing.md for the prefix and the wine server that a run expects.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+# GoogleTest's project enables C as well.
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Every program, the tests too, is one .exe that needs no DLL beyond the system's: libgcc,
+# libstdc++ and winpthread are linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# An absolute path: the end-to-end tests start the emulator with execv, which does not search
+# PATH.
+find_program(TALVOR_WINE wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TALVOR_WINE})

@@ -1,0 +1,362 @@
+// The Windows platform layer: a console program of the Win32 API.
+//
+// Standard output is either a console (screen mode: the glyphs go out as UTF-16 with
+// WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile). The
+// screen layer hands this layer UTF-8 and the few terminal sequences it uses; on a console this
+// layer carries them out with the console's own functions, so that nothing depends on the
+// console's code page or its handling of escape sequences.
+#include "runtime/platform.hpp"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <windows.h>
+
+#include "runtime/error.hpp"
+
+namespace talvor::runtime::platform {
+namespace {
+
+HANDLE handle_of(int fd) noexcept {
+    return ::GetStdHandle(fd == standard_input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+bool is_console(HANDLE h) noexcept {
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
+// The console modes as the run found them, put back on every way out.
+struct SavedModes {
+    DWORD output_mode = 0;
+    bool output_saved = false;
+    DWORD input_mode = 0;
+    volatile LONG input_saved = 0;
+};
+SavedModes saved;
+
+void restore_output_mode() noexcept {
+    if (saved.output_saved) {
+        ::SetConsoleMode(handle_of(standard_output), saved.output_mode);
+        saved.output_saved = false;
+    }
+}
+
+void restore_input_mode() noexcept {
+    if (::InterlockedExchange(&saved.input_saved, 0) != 0) {
+        ::SetConsoleMode(handle_of(standard_input), saved.input_mode);
+    }
+}
+
+// Ctrl-C (while input is processed), Ctrl-Break and closing the console: the modes are put
+// back and the default action, the end of the process, follows.
+BOOL WINAPI on_console_event(DWORD) noexcept {
+    restore_input_mode();
+    restore_output_mode();
+    return FALSE;
+}
+
+// The screen layer's output on a console: runs of UTF-8 text, and the sequences ESC [ H, ESC
+// [ 2 J, ESC [ A, ESC [ B and ESC [ n G. A piece is never split between two writes.
+class ConsoleWriter {
+  public:
+    explicit ConsoleWriter(HANDLE h) : h_(h) {}
+
+    void write(const char* data, std::size_t size) noexcept {
+        std::size_t text_start = 0;
+        std::size_t i = 0;
+        while (i < size) {
+            if (data[i] != '\x1b' || i + 1 >= size || data[i + 1] != '[') {
+                ++i;
+                continue;
+            }
+            write_text(data + text_start, i - text_start);
+            std::size_t j = i + 2;
+            unsigned number = 0;
+            while (j < size && data[j] >= '0' && data[j] <= '9') {
+                number = number * 10 + static_cast<unsigned>(data[j] - '0');
+                ++j;
+            }
+            if (j < size) {
+                obey(data[j], number);
+                ++j;
+            }
+            i = text_start = j;
+        }
+        write_text(data + text_start, size - text_start);
+    }
+
+  private:
+    HANDLE h_;
+
+    void write_text(const char* data, std::size_t size) noexcept {
+        wchar_t wide[1024];
+        while (size > 0) {
+            // At most 1024 bytes of UTF-8 at a time, cut before a continuation byte.
+            std::size_t n =
+                size < sizeof wide / sizeof wide[0] ? size : sizeof wide / sizeof wide[0];
+            while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) {
+                --n;
+            }
+            const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(n), wide,
+                                                    static_cast<int>(sizeof wide / sizeof wide[0]));
+            if (count > 0) {
+                DWORD written = 0;
+                ::WriteConsoleW(h_, wide, static_cast<DWORD>(count), &written, nullptr);
+            }
+            data += n;
+            size -= n;
+        }
+    }
+
+    void obey(char final_byte, unsigned number) noexcept {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (::GetConsoleScreenBufferInfo(h_, &info) == 0) {
+            return;
+        }
+        COORD at = info.dwCursorPosition;
+        const SHORT top = info.srWindow.Top;
+        const SHORT bottom = info.srWindow.Bottom;
+        switch (final_byte) {
+            case 'H':
+                at = {info.srWindow.Left, top};
+                break;
+            case 'J': {
+                // The whole window is cleared: blanks in the current colours.
+                const SHORT width =
+                    static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+                for (SHORT row = top; row <= bottom; ++row) {
+                    DWORD done = 0;
+                    const COORD start{info.srWindow.Left, row};
+                    ::FillConsoleOutputCharacterW(h_, L' ', static_cast<DWORD>(width), start,
+                                                  &done);
+                    ::FillConsoleOutputAttribute(h_, info.wAttributes, static_cast<DWORD>(width),
+                                                 start, &done);
+                }
+                return;
+            }
+            case 'A':
+                if (at.Y > top) {
+                    --at.Y;
+                }
+                break;
+            case 'B':
+                if (at.Y < bottom) {
+                    ++at.Y;
+                }
+                break;
+            case 'G':
+                at.X = static_cast<SHORT>(info.srWindow.Left + (number > 0 ? number - 1 : 0));
+                if (at.X > info.srWindow.Right) {
+                    at.X = info.srWindow.Right;
+                }
+                break;
+            default:
+                return;
+        }
+        ::SetConsoleCursorPosition(h_, at);
+    }
+};
+
+class SystemDevice final : public Device {
+  public:
+    long write(int fd, const void* data, std::size_t size) noexcept override {
+        const HANDLE h = handle_of(fd);
+        if (is_console(h)) {
+            // Output to a console cannot fail.
+            ConsoleWriter(h).write(static_cast<const char*>(data), size);
+            return static_cast<long>(size);
+        }
+        const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (::WriteFile(h, data, chunk, &written, nullptr) == 0) {
+            const DWORD error = ::GetLastError();
+            return -static_cast<long>(error == 0 || error > INT_MAX ? ERROR_GEN_FAILURE : error);
+        }
+        return static_cast<long>(written);
+    }
+
+    // WriteFile on a blocking handle waits by itself: no failure asks for this.
+    void wait_writable(int) noexcept override {}
+
+    bool is_terminal(int fd) noexcept override { return is_console(handle_of(fd)); }
+
+    int terminal_columns(int fd) noexcept override {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (::GetConsoleScreenBufferInfo(handle_of(fd), &info) == 0) {
+            return 0;
+        }
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+
+    // The screen layer's UTF-8 is turned into UTF-16 here: every glyph reaches the console.
+    CharacterSet terminal_character_set(int) noexcept override { return CharacterSet::utf8; }
+
+    void wait_for_key() noexcept override;
+};
+
+// A key that was pressed: a character, or a key of its own (an arrow, a function key), but not
+// a shift, control or alt key alone.
+bool is_key_press(const INPUT_RECORD& record) noexcept {
+    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) {
+        return false;
+    }
+    switch (record.Event.KeyEvent.wVirtualKeyCode) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+        case VK_LWIN:
+        case VK_RWIN:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void SystemDevice::wait_for_key() noexcept {
+    const HANDLE in = handle_of(standard_input);
+    DWORD mode = 0;
+    if (::GetConsoleMode(in, &mode) == 0) {
+        return;
+    }
+    saved.input_mode = mode;
+    ::InterlockedExchange(&saved.input_saved, 1);
+    ::FlushConsoleInputBuffer(in);
+    ::SetConsoleMode(in, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                    ENABLE_PROCESSED_INPUT));
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    while (::ReadConsoleInputW(in, &record, 1, &read) != 0 && read == 1 && !is_key_press(record)) {
+    }
+    // The rest of what came with the key (its release, a repeat) is dropped too.
+    ::FlushConsoleInputBuffer(in);
+    restore_input_mode();
+}
+
+}  // namespace
+
+Device& system_device() noexcept {
+    static SystemDevice system;
+    return system;
+}
+
+WriteFailure classify_write_failure(int error) noexcept {
+    switch (error) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return {FailureOutcome::lost, 0};
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_ACCESS_DENIED:
+            return {FailureOutcome::run_time_error, error_number::permission_denied};
+        case ERROR_BAD_UNIT:
+        case ERROR_DEV_NOT_EXIST:
+            return {FailureOutcome::run_time_error, error_number::device_unavailable};
+        case ERROR_OUT_OF_PAPER:
+            return {FailureOutcome::run_time_error, error_number::out_of_paper};
+        case ERROR_WRITE_FAULT:
+            return {FailureOutcome::run_time_error, error_number::device_fault};
+        case ERROR_NOT_READY:
+            // A printer or another character device times out; a disk is not ready.
+            return {FailureOutcome::run_time_error,
+                    ::GetFileType(handle_of(standard_output)) == FILE_TYPE_CHAR
+                        ? error_number::device_timeout
+                        : error_number::disk_not_ready};
+        case ERROR_UNRECOGNIZED_MEDIA:
+        case ERROR_WRONG_DISK:
+            return {FailureOutcome::run_time_error, error_number::disk_media_error};
+        default:
+            return {FailureOutcome::run_time_error, error_number::device_io_error};
+    }
+}
+
+// A write that succeeds with nothing written for a non-empty block: a general failure.
+int no_progress_error() noexcept {
+    return ERROR_GEN_FAILURE;
+}
+
+// ERROR_NOT_READY is left out: its outcome depends on the kind of device standard output is.
+std::span<const NamedError> known_write_failures() noexcept {
+    static constexpr NamedError known[] = {
+        {ERROR_DISK_FULL, "ERROR_DISK_FULL"},
+        {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL"},
+        {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+        {ERROR_LOCK_VIOLATION, "ERROR_LOCK_VIOLATION"},
+        {ERROR_WRITE_PROTECT, "ERROR_WRITE_PROTECT"},
+        {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+        {ERROR_BAD_UNIT, "ERROR_BAD_UNIT"},
+        {ERROR_DEV_NOT_EXIST, "ERROR_DEV_NOT_EXIST"},
+        {ERROR_OUT_OF_PAPER, "ERROR_OUT_OF_PAPER"},
+        {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT"},
+        {ERROR_UNRECOGNIZED_MEDIA, "ERROR_UNRECOGNIZED_MEDIA"},
+        {ERROR_WRONG_DISK, "ERROR_WRONG_DISK"},
+        {ERROR_BROKEN_PIPE, "ERROR_BROKEN_PIPE"},
+        {ERROR_NO_DATA, "ERROR_NO_DATA"},
+        {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+        {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE"},
+    };
+    return known;
+}
+
+TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
+    // Each character in code page 437, one '?' for a character that the code page lacks (a
+    // surrogate pair is one character); then joined and cut as the narrow arguments are.
+    TailArea area;
+    std::size_t length = 0;
+    for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
+        if (i > 1) {
+            area.bytes[length++] = ' ';
+        }
+        for (const wchar_t* p = argv[i]; *p != L'\0' && length < TailArea::capacity;) {
+            const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
+            const int units = pair ? 2 : 1;
+            char byte = '?';
+            BOOL used_default = FALSE;
+            char converted[8];
+            const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
+                                                sizeof converted, "?", &used_default);
+            if (n == 1 && used_default == FALSE) {
+                byte = converted[0];
+            }
+            area.bytes[length++] = byte;
+            p += units;
+        }
+    }
+    area.bytes[length] = '\r';
+    return area;
+}
+
+void start_up_process() noexcept {
+    // Whatever goes wrong, the run ends with status 0: no dialog, no abort.
+    std::set_terminate(exit_process);
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+    // A console wraps as soon as its last column is written; the screen layer's rows need the
+    // wrap deferred to the next glyph, which the screen layer itself sends as a new row.
+    const HANDLE out = handle_of(standard_output);
+    DWORD mode = 0;
+    if (!saved.output_saved && ::GetConsoleMode(out, &mode) != 0) {
+        saved.output_mode = mode;
+        saved.output_saved = true;
+        ::SetConsoleMode(
+            out, (mode | ENABLE_PROCESSED_OUTPUT) & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
+    }
+}
+
+void exit_process() noexcept {
+    restore_input_mode();
+    restore_output_mode();
+    ::ExitProcess(0);
+}
+
+void short_pause() noexcept {
+    ::Sleep(100);
+}
+
+}  // namespace talvor::runtime::platform
