@@ -176,31 +176,27 @@ BENCHMARK(strtol_base);
 
 // ---- Writing ----
 
+// One call of format_decimal, the work that the three format_decimal benchmarks time (a
+// lambda, so that each_input inlines it as it does the others).
+constexpr auto write_decimal = [](double value) {
+    char buffer[talvor::numtext::format_decimal_max];
+    benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
+    benchmark::DoNotOptimize(buffer);
+};
+
 void format_decimal(benchmark::State& state) {
-    each_input(state, decimal_values(), [](double value) {
-        char buffer[talvor::numtext::format_decimal_max];
-        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
-        benchmark::DoNotOptimize(buffer);
-    });
+    each_input(state, decimal_values(), write_decimal);
 }
 BENCHMARK(format_decimal);
 
 // The same values split in two: the integers below 10^16, and the rest.
 void format_decimal_integer(benchmark::State& state) {
-    each_input(state, small_integer_values(), [](double value) {
-        char buffer[talvor::numtext::format_decimal_max];
-        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
-        benchmark::DoNotOptimize(buffer);
-    });
+    each_input(state, small_integer_values(), write_decimal);
 }
 BENCHMARK(format_decimal_integer);
 
 void format_decimal_non_integer(benchmark::State& state) {
-    each_input(state, non_integer_values(), [](double value) {
-        char buffer[talvor::numtext::format_decimal_max];
-        benchmark::DoNotOptimize(talvor::numtext::format_decimal(value, buffer));
-        benchmark::DoNotOptimize(buffer);
-    });
+    each_input(state, non_integer_values(), write_decimal);
 }
 BENCHMARK(format_decimal_non_integer);
 
