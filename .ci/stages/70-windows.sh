@@ -59,10 +59,37 @@ mkdir -p "$check"
 build/gcc/tests/generate_tails | perl -0 -ne 'print unless /[\x80-\xff]/' >"$check/tails"
 tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
 tests/output_check/run_tails.sh "$check/tails" "$check/linux.out" "$(jobs)" "$linux"
-tests/output_check/run_tails.sh "$check/tails" "$check/windows.out" "$(jobs)" "${windows[@]}"
+# Wine's own messages of a run that does not end with status 0 are kept for the report.
+cat >"$check/run.sh" <<'RUN'
+#!/usr/bin/env bash
+status=0
+"$@" 2>"$WINDOWS_CHECK/stderr.$$" || status=$?
+[ "$status" = 0 ] || { echo "status $status: $(cat "$WINDOWS_CHECK/stderr.$$")"; } >>"$WINDOWS_CHECK/failed-starts"
+rm -f "$WINDOWS_CHECK/stderr.$$"
+exit "$status"
+RUN
+chmod +x "$check/run.sh"
+export WINDOWS_CHECK=$check
+# At most 4 wine runs at a time.
+wine_jobs=$(($(jobs) < 4 ? $(jobs) : 4))
+tests/output_check/run_tails.sh "$check/tails" "$check/windows.out" "$wine_jobs" "$check/run.sh" \
+    "${windows[@]}"
 finished=$(grep -c -a '^== exit 0$' "$check/windows.out" || true)
+# The program ends with status 0 on every path; a status of 1 with no byte written is wine
+# failing to start it, which was seen a few times in 3000 runs on a loaded machine. Then the
+# whole check runs once more, and that pass must be clean.
+second_pass=
+if [ "$finished" != "$tail_count" ]; then
+    second_pass=", a second pass after $((tail_count - finished)) failed starts"
+    sed 's/^/    /' "$check/failed-starts" | head -n 20
+    rm -f "$check/failed-starts"
+    tests/output_check/run_tails.sh "$check/tails" "$check/windows.out" "$wine_jobs" \
+        "$check/run.sh" "${windows[@]}"
+    finished=$(grep -c -a '^== exit 0$' "$check/windows.out" || true)
+fi
 if [ "$finished" != "$tail_count" ]; then
     echo "only $finished of $tail_count runs of the Windows build ended with status 0" >&2
+    head -n 20 "$check/failed-starts" >&2 || true
     exit 1
 fi
 if ! cmp "$check/linux.out" "$check/windows.out"; then
@@ -70,7 +97,7 @@ if ! cmp "$check/linux.out" "$check/windows.out"; then
     diff -a "$check/linux.out" "$check/windows.out" | head -n 40 >&2 || true
     exit 1
 fi
-summary+=("output check: $tail_count tails, identical to g++, $((SECONDS - check_start)) s")
+summary+=("output check: $tail_count tails, identical to g++$second_pass, $((SECONDS - check_start)) s")
 
 # Texts with characters beyond ASCII: each becomes its code page 437 byte, or one '?' where the
 # code page lacks it (no best-fit: not '"' for U+FF02, not 'a' for a macron; a character
@@ -135,6 +162,66 @@ status=0
 wine "$exe" 255 >&- 2>"$check/stderr" </dev/null || status=$?
 expect "output to a closed handle" "$status"
 summary+=("output handles: file, pipe, gone reader, read-only, closed")
+
+echo "== windows: the screen in tmux"
+# wine in a tmux pane is a console: the Windows program's rows must be those of the Linux
+# program in a pane of the same width. The texts: the banner and help screen, a result line of
+# exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs (typed as Unicode on
+# Windows, as their bytes on Linux) and an escape sequence that must show as text.
+need_packages tmux
+screen_start=$SECONDS
+socket=
+trap '[ -z "$socket" ] || tmux -S "$socket" kill-server 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+# pane_rows COLUMNS COMMAND...: the pane's rows once COMMAND has run in a fresh pane.
+pane_count=0
+pane_rows() {
+    local columns=$1 i quoted
+    shift
+    printf -v quoted '%q ' "$@"
+    # A server of its own for each pane, ended before the next one starts.
+    pane_count=$((pane_count + 1))
+    socket=$PWD/build/windows-tmux-$pane_count.sock
+    tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y 40 \
+        "$quoted </dev/null; echo; echo '<<end>>'; sleep 60"
+    for ((i = 0; i < 200; i++)); do
+        tmux -S "$socket" capture-pane -p | grep -q '<<end>>' && break
+        sleep 0.05
+    done
+    tmux -S "$socket" capture-pane -p
+    tmux -S "$socket" kill-server
+    rm -f "$socket"
+}
+hundred="1$(printf '%69s' '')2"
+screen_cases=0
+for columns in 80 40; do
+    while IFS='|' read -r name linux_text windows_text; do
+        printf -v linux_bytes '%b' "$linux_text"
+        printf -v windows_chars '%b' "$windows_text"
+        [ "$name" = hundred ] && linux_bytes=$hundred windows_chars=$hundred
+        want=$(pane_rows "$columns" "$linux" "$linux_bytes")
+        got=$(pane_rows "$columns" "${windows[@]}" "$windows_chars")
+        if [ "$want" != "$got" ]; then
+            echo "screen, $columns columns, $name: the Windows rows differ from Linux's:" >&2
+            diff <(echo "$want") <(echo "$got") | head -n 20 >&2 || true
+            exit 1
+        fi
+        screen_cases=$((screen_cases + 1))
+    done <<'TABLE'
+help||
+hundred||
+tab|1\t2|1\t2
+glyphs|12\x82\x81\xe1\xb0\xdb|12\u00e9\u00fc\u00df\u2591\u2588
+escape|12\x1b[2J\x1b[31m|12\x1b[2J\x1b[31m
+TABLE
+done
+# The rows of the 100-glyph line on 80 columns: its first 80 glyphs, then the other 20.
+line="$hundred (decimal) = Ch (hexadecimal)"
+rows=$(pane_rows 80 "${windows[@]}" "$hundred")
+grep -qxF -- "${line:0:80}" <<<"$rows"
+grep -qxF -- "${line:80}" <<<"$rows"
+[ "${#line}" = 100 ]
+socket=
+summary+=("screen in tmux: $screen_cases cases at 80 and 40 columns, as on Linux, $((SECONDS - screen_start)) s")
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
