@@ -110,11 +110,41 @@ constexpr Glyph encode_8bit(char32_t c, CharacterSet set) {
     return in_set ? Glyph{{static_cast<char>(c), 0, 0}, 1} : unavailable;
 }
 
-constexpr Glyph encode(char32_t c, CharacterSet set) {
-    return set == CharacterSet::utf8 ? encode_utf8(c) : encode_8bit(c, set);
+// A byte from 0x80 to 0x9F is a C1 control to an 8-bit terminal.
+constexpr bool is_c1_control(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x80 && b < 0xA0;
 }
 
-constexpr std::size_t set_count = 4;
+constexpr bool holds_c1_control(const Glyph& glyph) {
+    for (std::size_t i = 0; i < glyph.size; ++i) {
+        if (is_c1_control(glyph.bytes[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For a terminal whose locale says UTF-8 but which has not said so itself: the glyph's UTF-8
+// sequence where it holds no C1 control, so that an 8-bit terminal behind the locale sees only
+// printable bytes; "?" otherwise.
+constexpr Glyph encode_utf8_without_c1(char32_t c) {
+    const Glyph glyph = encode_utf8(c);
+    return holds_c1_control(glyph) ? unavailable : glyph;
+}
+
+constexpr Glyph encode(char32_t c, CharacterSet set) {
+    switch (set) {
+        case CharacterSet::utf8:
+            return encode_utf8(c);
+        case CharacterSet::utf8_without_c1:
+            return encode_utf8_without_c1(c);
+        default:
+            return encode_8bit(c, set);
+    }
+}
+
+constexpr std::size_t set_count = 5;
 
 using GlyphTable = std::array<Glyph, 256>;
 
@@ -129,18 +159,28 @@ constexpr std::array<GlyphTable, set_count> glyph_tables = [] {
     return tables;
 }();
 
-// The promise of glyph_bytes, checked over every table: no byte below 32 in any set, and in
-// the 8-bit sets exactly one byte a glyph, none of them 127 or a C1 control.
+constexpr const GlyphTable& table_of(CharacterSet set) {
+    return glyph_tables[static_cast<std::size_t>(set)];
+}
+
+constexpr bool is_8bit(std::size_t set) {
+    return set != static_cast<std::size_t>(CharacterSet::utf8) &&
+           set != static_cast<std::size_t>(CharacterSet::utf8_without_c1);
+}
+
+// The promise of glyph_bytes, checked over every table: no byte below 32 in any set; no C1
+// control outside full UTF-8; and in the 8-bit sets exactly one byte a glyph, never 127.
 constexpr bool tables_send_no_control_byte() {
     for (std::size_t set = 0; set < set_count; ++set) {
         for (const Glyph& glyph : glyph_tables[set]) {
             for (std::size_t i = 0; i < glyph.size; ++i) {
                 const auto byte = static_cast<unsigned char>(glyph.bytes[i]);
-                if (byte < 0x20 || (set != 0 && (byte == 0x7F || (byte >= 0x80 && byte < 0xA0)))) {
+                if (byte < 0x20 || (set != 0 && is_c1_control(glyph.bytes[i])) ||
+                    (is_8bit(set) && byte == 0x7F)) {
                     return false;
                 }
             }
-            if (set != 0 && glyph.size != 1) {
+            if (is_8bit(set) && glyph.size != 1) {
                 return false;
             }
         }
@@ -150,6 +190,44 @@ constexpr bool tables_send_no_control_byte() {
 static_assert(tables_send_no_control_byte());
 static_assert(static_cast<std::size_t>(CharacterSet::utf8) == 0);
 static_assert(static_cast<std::size_t>(CharacterSet::ascii) == set_count - 1);
+
+constexpr bool same_glyph(const Glyph& a, const Glyph& b) {
+    if (a.size != b.size) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size; ++i) {
+        if (a.bytes[i] != b.bytes[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// UTF-8 without C1 controls: each glyph is its full UTF-8 sequence or "?". Of the glyphs from
+// U+0080 on, the 52 whose sequence holds no C1 control are kept (é, ü, ñ, α, µ, £, ±, °, ¼, ¶,
+// §, the no-break space, ...; all of them two bytes); all box drawing, the capital accented
+// letters, ß, π, ☺, ←, ⌂ and the rest become "?".
+constexpr bool utf8_without_c1_is_utf8_or_unavailable() {
+    for (unsigned b = 0; b < 256; ++b) {
+        const Glyph& glyph = table_of(CharacterSet::utf8_without_c1)[b];
+        if (!same_glyph(glyph, table_of(CharacterSet::utf8)[b]) &&
+            !same_glyph(glyph, unavailable)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(utf8_without_c1_is_utf8_or_unavailable());
+
+constexpr int utf8_glyphs_kept_without_c1() {
+    int kept = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        const Glyph& glyph = table_of(CharacterSet::utf8_without_c1)[b];
+        kept += glyph.size > 1 && same_glyph(glyph, table_of(CharacterSet::utf8)[b]) ? 1 : 0;
+    }
+    return kept;
+}
+static_assert(utf8_glyphs_kept_without_c1() == 52);
 
 constexpr bool all_below_u10000() {
     for (unsigned b = 0; b < 256; ++b) {

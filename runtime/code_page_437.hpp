@@ -17,16 +17,18 @@ std::string_view glyph_utf8(std::uint8_t b) noexcept;
 
 // The character sets in which a terminal can take the glyphs.
 enum class CharacterSet : std::uint8_t {
-    utf8,    // every glyph as its UTF-8 sequence
-    latin1,  // ISO 8859-1: one byte a glyph
+    utf8,             // every glyph as its UTF-8 sequence
+    utf8_without_c1,  // UTF-8, but "?" for each glyph whose sequence holds a byte 0x80 to 0x9F
+    latin1,           // ISO 8859-1: one byte a glyph
     latin9,  // ISO 8859-15: Latin-1 with eight of its signs replaced (¼ and ½ among them)
     ascii,   // only the glyphs of bytes 32 to 126 as themselves
 };
 
 // What a terminal of character set `set` is sent to show byte `b`'s glyph in one cell: its
-// UTF-8 sequence, its byte in an 8-bit set, or "?" where the set lacks the glyph. Outside UTF-8
-// this is always one byte, and never a control byte: neither below 32, nor 127, nor a C1 control
-// (0x80 to 0x9F), which an 8-bit terminal would obey.
+// UTF-8 sequence, its byte in an 8-bit set, or "?" where the set lacks the glyph. No set sends a
+// byte below 32. Outside full UTF-8 no byte from 0x80 to 0x9F is sent either: an 8-bit terminal
+// would obey it as a C1 control. In the 8-bit sets and ASCII a glyph is always one byte, never
+// 127.
 std::string_view glyph_bytes(std::uint8_t b, CharacterSet set) noexcept;
 
 }  // namespace talvor::runtime

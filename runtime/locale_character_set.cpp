@@ -70,7 +70,11 @@ CharacterSet terminal_character_set(const LocaleVariables& variables,
         std::string_view(locale) == "POSIX") {
         return terminal_takes_utf8 ? CharacterSet::utf8 : CharacterSet::ascii;
     }
-    return character_set_of_codeset(locale);
+    const CharacterSet named = character_set_of_codeset(locale);
+    if (named == CharacterSet::utf8 && !terminal_takes_utf8) {
+        return CharacterSet::utf8_without_c1;
+    }
+    return named;
 }
 
 }  // namespace talvor::runtime

@@ -1,6 +1,12 @@
 // The terminal's character set as terminal programs on Linux decide it: from the locale that the
 // environment names for character classification, or, where it names none, from the terminal's
 // own UTF-8 flag. No locale files are read: the name is enough.
+//
+// The locale is a claim about the terminal made by whoever set the environment (a UTF-8 server
+// reached over ssh from an 8-bit terminal names UTF-8); the IUTF8 flag is the terminal's own
+// claim (ssh carries the client terminal's to the server's pty). So a byte from 0x80 to 0x9F,
+// which an 8-bit terminal obeys as a control, is sent only when the flag is set and the locale
+// names UTF-8 or no character set at all.
 #pragma once
 
 #include <string_view>
@@ -24,7 +30,9 @@ CharacterSet character_set_of_codeset(std::string_view name) noexcept;
 
 // The locale in force is the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
 // Where there is none, or it is "C" or "POSIX", the terminal decides: UTF-8 when it says it
-// takes UTF-8 (`terminal_takes_utf8`, its IUTF8 flag), ASCII otherwise.
+// takes UTF-8 (`terminal_takes_utf8`, its IUTF8 flag), ASCII otherwise. Where the locale names
+// UTF-8 and the terminal has not said it takes it, UTF-8 without the glyphs whose sequence holds
+// a C1 control. Any other locale gives its codeset's set, whatever the flag says.
 CharacterSet terminal_character_set(const LocaleVariables& variables,
                                     bool terminal_takes_utf8) noexcept;
 

@@ -39,6 +39,32 @@ TEST(CodePage437, EightBitFormsMatchTheCLibrarysLatin1AndLatin9) {
     EXPECT_EQ(glyph_bytes(0xac, CharacterSet::latin9), "?");
 }
 
+// UTF-8 without C1 controls: the C library's UTF-8 of each code page 437 byte from 128 on where
+// it holds no byte 0x80 to 0x9F, "?" where it does.
+TEST(CodePage437, UpperHalfWithoutC1ControlsIsTheCLibrarysUtf8OrAQuestionMark) {
+    if (!talvor_test::cp437_as_utf8("A")) {
+        GTEST_SKIP() << talvor_test::no_cp437_reference;
+    }
+    int kept = 0;
+    for (int b = 128; b < 256; ++b) {
+        const std::string reference =
+            talvor_test::cp437_as_utf8(std::string(1, static_cast<char>(b))).value_or("");
+        ASSERT_FALSE(reference.empty()) << b;
+        bool holds_c1 = false;
+        for (const char c : reference) {
+            const auto byte = static_cast<unsigned char>(c);
+            holds_c1 = holds_c1 || (byte >= 0x80 && byte < 0xA0);
+        }
+        kept += holds_c1 ? 0 : 1;
+        EXPECT_EQ(glyph_bytes(static_cast<std::uint8_t>(b), CharacterSet::utf8_without_c1),
+                  holds_c1 ? "?" : reference)
+            << b;
+    }
+    // é, ü, ñ, £, ½, α, µ, ±, °, the no-break space and the rest: only letters and signs of
+    // two bytes; no box drawing.
+    EXPECT_GT(kept, 40);
+}
+
 // The layer counts one column per glyph; that is exact only if the terminal gives each glyph
 // one cell.
 TEST(CodePage437, EveryGlyphTakesOneCell) {

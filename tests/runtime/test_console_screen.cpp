@@ -194,8 +194,9 @@ TEST_F(ScreenConsole, GlyphsAreCodePage437InUtf8) {
 }
 
 // An 8-bit or ASCII terminal gets one byte a glyph: the glyph's own byte where its set has it,
-// "?" where it does not. The rows and columns are those of a UTF-8 terminal: on a screen ten
-// columns wide the fourteen glyphs take ten cells on one row and four on the next.
+// "?" where it does not; UTF-8 without C1 controls gets the glyph's UTF-8 or "?". The rows and
+// columns are those of a UTF-8 terminal: on a screen ten columns wide the fourteen glyphs take
+// ten cells on one row and four on the next.
 TEST_F(ScreenConsole, GlyphsInAnEightBitOrAsciiTerminalAreItsBytesOrAQuestionMark) {
     const std::string text("\x01\x1b\x7f\x82\x81\x9c\xab\xac\xe1\xe9\xf1\xf8\xff\xb0", 14);
     const struct {
@@ -204,6 +205,7 @@ TEST_F(ScreenConsole, GlyphsInAnEightBitOrAsciiTerminalAreItsBytesOrAQuestionMar
         std::string second_row;
     } cases[] = {
         {CharacterSet::utf8, "☺←⌂éü£½¼ßΘ", "±°\u00a0░"},
+        {CharacterSet::utf8_without_c1, "???éü£½¼??", "±°\u00a0?"},
         {CharacterSet::latin1, "???\xe9\xfc\xa3\xbd\xbc\xdf?", "\xb1\xb0\xa0?"},
         {CharacterSet::latin9, "???\xe9\xfc\xa3??\xdf?", "\xb1\xb0\xa0?"},
         {CharacterSet::ascii, "??????????", "????"},
@@ -220,7 +222,9 @@ TEST_F(ScreenConsole, GlyphsInAnEightBitOrAsciiTerminalAreItsBytesOrAQuestionMar
 }
 
 // Every byte of the text, in every 8-bit and ASCII terminal, reaches it as one byte that is
-// printable: never a C0 control, DEL or a C1 control that the terminal would obey.
+// printable: never a C0 control, DEL or a C1 control that the terminal would obey. A terminal
+// that is sent UTF-8 without C1 controls gets one glyph's sequence, with no byte below 32 and
+// none from 0x80 to 0x9F, in one cell.
 TEST_F(ScreenConsole, EightBitTerminalsAreSentNoControlByteOfTheText) {
     for (const CharacterSet set :
          {CharacterSet::latin1, CharacterSet::latin9, CharacterSet::ascii}) {
@@ -238,6 +242,24 @@ TEST_F(ScreenConsole, EightBitTerminalsAreSentNoControlByteOfTheText) {
             EXPECT_TRUE((sent >= 0x20 && sent < 0x7F) || sent >= 0xA0) << context;
             EXPECT_EQ(column(), 2) << context;
         }
+    }
+    device_.character_set = CharacterSet::utf8_without_c1;
+    for (int b = 0; b < 256; ++b) {
+        if ((b >= 7 && b <= 13) || (b >= 28 && b <= 31)) {
+            continue;
+        }
+        start(80);
+        draw(std::string(1, static_cast<char>(b)));
+        const std::string context = "UTF-8 without C1 byte " + std::to_string(b);
+        ASSERT_FALSE(device_.output.empty()) << context;
+        for (const char c : device_.output) {
+            const auto sent = static_cast<unsigned char>(c);
+            EXPECT_TRUE(sent >= 0x20 && !(sent >= 0x80 && sent < 0xA0)) << context;
+        }
+        EXPECT_TRUE(device_.output == "?" ||
+                    device_.output == glyph_utf8(static_cast<std::uint8_t>(b)))
+            << context;
+        EXPECT_EQ(column(), 2) << context;
     }
 }
 

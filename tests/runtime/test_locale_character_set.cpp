@@ -15,9 +15,23 @@ TEST(TerminalCharacterSet, IsTheCodesetOfTheFirstLocaleVariableSet) {
         bool terminal_takes_utf8;
         CharacterSet set;
     } cases[] = {
-        {{nullptr, nullptr, "en_US.UTF-8"}, false, CharacterSet::utf8},
-        {{nullptr, nullptr, "de_DE.utf8"}, false, CharacterSet::utf8},
-        {{nullptr, nullptr, "C.UTF-8"}, false, CharacterSet::utf8},
+        // A locale that names UTF-8 gives all of UTF-8 only where the terminal says it takes
+        // it; otherwise UTF-8 without the glyphs that hold a C1 control. Every spelling, in
+        // each of the three variables.
+        {{nullptr, nullptr, "en_US.UTF-8"}, true, CharacterSet::utf8},
+        {{nullptr, nullptr, "en_US.UTF-8"}, false, CharacterSet::utf8_without_c1},
+        {{nullptr, nullptr, "de_DE.utf8"}, true, CharacterSet::utf8},
+        {{nullptr, nullptr, "de_DE.utf8"}, false, CharacterSet::utf8_without_c1},
+        {{nullptr, nullptr, "C.UTF-8"}, true, CharacterSet::utf8},
+        {{nullptr, nullptr, "C.UTF-8"}, false, CharacterSet::utf8_without_c1},
+        {{nullptr, nullptr, "de_DE.utf-8@euro"}, true, CharacterSet::utf8},
+        {{nullptr, nullptr, "de_DE.utf-8@euro"}, false, CharacterSet::utf8_without_c1},
+        {{nullptr, "en_US.UTF-8", nullptr}, true, CharacterSet::utf8},
+        {{nullptr, "en_US.utf8", nullptr}, false, CharacterSet::utf8_without_c1},
+        {{nullptr, "de_DE.utf-8@euro", nullptr}, false, CharacterSet::utf8_without_c1},
+        {{"en_US.UTF-8", nullptr, nullptr}, true, CharacterSet::utf8},
+        {{"en_US.utf8", nullptr, nullptr}, false, CharacterSet::utf8_without_c1},
+        {{"de_DE.utf-8@euro", nullptr, nullptr}, false, CharacterSet::utf8_without_c1},
         {{nullptr, nullptr, "en_US.ISO-8859-1"}, true, CharacterSet::latin1},
         {{nullptr, nullptr, "en_US.ISO8859-1"}, true, CharacterSet::latin1},
         {{nullptr, nullptr, "en_US.iso88591"}, true, CharacterSet::latin1},
@@ -32,7 +46,13 @@ TEST(TerminalCharacterSet, IsTheCodesetOfTheFirstLocaleVariableSet) {
         {{nullptr, nullptr, "en_US.ISO-8859-2"}, true, CharacterSet::ascii},
         {{nullptr, nullptr, "en_US.ISO-8859-155"}, true, CharacterSet::ascii},
         {{nullptr, nullptr, "en_US.UTF-8-and-then-some-more-text"}, true, CharacterSet::ascii},
-        // LC_ALL wins over LC_CTYPE, LC_CTYPE over LANG; an empty variable counts as unset.
+        // LC_ALL wins over LC_CTYPE, LC_CTYPE over LANG, each both ways round; an empty
+        // variable counts as unset.
+        {{"en_US", "C.UTF-8", nullptr}, true, CharacterSet::ascii},
+        {{"C.UTF-8", "en_US.ISO-8859-1", nullptr}, true, CharacterSet::utf8},
+        {{nullptr, "en_US", "C.UTF-8"}, true, CharacterSet::ascii},
+        {{nullptr, "C.UTF-8", "en_US.ISO-8859-1"}, true, CharacterSet::utf8},
+        {{"en_US.ISO-8859-1", "C.UTF-8", "C.UTF-8"}, false, CharacterSet::latin1},
         {{"de_DE.ISO-8859-15", nullptr, "en_US.UTF-8"}, true, CharacterSet::latin9},
         {{nullptr, "fr_FR.ISO-8859-15@euro", "en_US.UTF-8"}, true, CharacterSet::latin9},
         {{"", "en_US.ISO-8859-1", "en_US.UTF-8"}, true, CharacterSet::latin1},
@@ -45,6 +65,10 @@ TEST(TerminalCharacterSet, IsTheCodesetOfTheFirstLocaleVariableSet) {
         {{nullptr, nullptr, "C"}, false, CharacterSet::ascii},
         {{"POSIX", nullptr, "en_US.UTF-8"}, false, CharacterSet::ascii},
         {{nullptr, "POSIX", nullptr}, true, CharacterSet::utf8},
+        // An 8-bit locale keeps its set whatever the terminal's flag says.
+        {{nullptr, nullptr, "en_US.ISO-8859-1"}, false, CharacterSet::latin1},
+        {{nullptr, nullptr, "fr_FR.ISO-8859-15"}, false, CharacterSet::latin9},
+        {{nullptr, nullptr, "en_US"}, false, CharacterSet::ascii},
     };
     for (const auto& c : cases) {
         const auto name = [](const char* value) { return value == nullptr ? "(unset)" : value; };

@@ -20,14 +20,7 @@ namespace {
 
 constexpr int hang_bound_ms = 20'000;
 
-// In the child: makes the terminal named `slave` its controlling terminal and its three
-// standard handles, with IUTF8 as asked.
-void become_terminal_session(const char* slave, bool iutf8) {
-    ::setsid();
-    const int fd = ::open(slave, O_RDWR);
-    if (fd < 0) {
-        ::_exit(126);
-    }
+void set_iutf8(int fd, bool iutf8) {
     termios settings{};
     ::tcgetattr(fd, &settings);
     if (iutf8) {
@@ -36,23 +29,70 @@ void become_terminal_session(const char* slave, bool iutf8) {
         settings.c_iflag &= static_cast<tcflag_t>(~IUTF8);
     }
     ::tcsetattr(fd, TCSANOW, &settings);
+}
+
+// In the child: makes the terminal named `slave` its controlling terminal and its three
+// standard handles, with IUTF8 as asked; then puts on standard input what the options name
+// (`other_slave`: the second terminal's name).
+void become_terminal_session(const char* slave, const PtyOptions& options,
+                             const std::string& other_slave) {
+    ::setsid();
+    const int fd = ::open(slave, O_RDWR);
+    if (fd < 0) {
+        ::_exit(126);
+    }
+    set_iutf8(fd, options.iutf8);
     for (int handle = 0; handle < 3; ++handle) {
         ::dup2(fd, handle);
     }
     if (fd > 2) {
         ::close(fd);
     }
+    if (options.input == PtyInput::same_terminal) {
+        return;
+    }
+    const bool null_device = options.input == PtyInput::null_device;
+    const int input = ::open(null_device ? "/dev/null" : other_slave.c_str(), O_RDWR | O_NOCTTY);
+    if (input < 0) {
+        ::_exit(126);
+    }
+    if (!null_device) {
+        set_iutf8(input, !options.iutf8);
+    }
+    ::dup2(input, 0);
+    ::close(input);
+}
+
+// A pseudo-terminal's master side, unlocked, and its slave's name; -1 when none can be had.
+int open_master(std::string& slave) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0) {
+            ::close(master);
+        }
+        return -1;
+    }
+    slave = ::ptsname(master);
+    return master;
 }
 
 }  // namespace
 
 PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& options) {
     PtyRun result;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    std::string slave;
+    const int master = open_master(slave);
+    if (master < 0) {
         return result;
     }
-    const std::string slave = ::ptsname(master);
+    // The second terminal, for standard input; its master is only held open.
+    std::string other_slave;
+    const int other_master =
+        options.input == PtyInput::other_terminal ? open_master(other_slave) : -1;
+    if (options.input == PtyInput::other_terminal && other_master < 0) {
+        ::close(master);
+        return result;
+    }
     const winsize size{24, static_cast<unsigned short>(options.columns), 0, 0};
     ::ioctl(master, TIOCSWINSZ, &size);
 
@@ -62,7 +102,7 @@ PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& option
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(master);
-        become_terminal_session(slave.c_str(), options.iutf8);
+        become_terminal_session(slave.c_str(), options, other_slave);
         for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
             ::unsetenv(name);
         }
@@ -109,6 +149,9 @@ PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& option
     }
     ::close(held);
     ::close(master);
+    if (other_master >= 0) {
+        ::close(other_master);
+    }
     if (!result.hung && WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     }

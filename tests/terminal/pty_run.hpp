@@ -12,11 +12,19 @@
 
 namespace talvor_test {
 
+// What the program's standard input is.
+enum class PtyInput {
+    same_terminal,   // the terminal of its output, as in an interactive shell
+    null_device,     // /dev/null
+    other_terminal,  // a second pseudo-terminal, whose IUTF8 flag is the opposite of the first's
+};
+
 struct PtyOptions {
     // Locale variables for the run; LC_ALL, LC_CTYPE and LANG are unset unless named here.
     std::vector<std::pair<std::string, std::string>> locale{};
-    bool iutf8 = false;
+    bool iutf8 = false;  // of the terminal that standard output and standard error go to
     int columns = 80;
+    PtyInput input = PtyInput::same_terminal;
 };
 
 struct PtyRun {

@@ -175,6 +175,9 @@ TerminalRun::TerminalRun(const std::vector<std::string>& command, const Terminal
 
     std::string script;
     script += "printf '%s\\n' " + shell_word(start_marker) + "\n";
+    if (!options.iutf8) {
+        script += "stty -iutf8\n";
+    }
     script += "stty -g > " + shell_word(path("before")) + "\n";
     script += "while [ ! -e " + shell_word(path("go")) + " ]; do sleep 0.01; done\n";
     script += run + "\n";

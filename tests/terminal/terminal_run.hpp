@@ -25,6 +25,9 @@ struct TerminalOptions {
     int rows = 24;
     bool stdin_from_null = false;  // standard input of the command is /dev/null
     bool stdout_to_pipe = false;   // standard output of the command is a pipe into cat
+    // The pane's IUTF8 flag; false clears it (stty -iutf8) before the command runs, as on a
+    // UTF-8 terminal whose pty never had it set.
+    bool iutf8 = true;
     // Keys sent to the pane before the command starts (tmux send-keys -l): typed ahead.
     std::string typed_ahead{};
     // After the command, read what is left in the terminal's input for a moment and keep it

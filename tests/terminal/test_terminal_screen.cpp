@@ -112,6 +112,51 @@ TEST(TerminalScreen, BytesFrom128OnShowAsTheirCodePage437GlyphsOneCellEach) {
     }
 }
 
+// Each character of `row` whose UTF-8 holds a byte from 0x80 to 0x9F replaced by "?".
+std::string without_c1_glyphs(const std::string& row) {
+    std::string out;
+    for (std::size_t i = 0; i < row.size();) {
+        const auto lead = static_cast<unsigned char>(row[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string sequence = row.substr(i, length);
+        i += length;
+        const bool holds_c1 = std::any_of(sequence.begin(), sequence.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0;
+        });
+        out += holds_c1 ? std::string("?") : sequence;
+    }
+    return out;
+}
+
+// A UTF-8 terminal whose pty has IUTF8 clear (a fresh container's, a pty made by a script)
+// under a UTF-8 locale: the glyphs whose UTF-8 holds a C1 control come as "?", one cell each,
+// so the rows and columns are exactly those of the run with the flag set.
+TEST(TerminalScreen, UTF8TerminalWithoutItsFlagShowsTheSameRowsAndColumns) {
+    TALVOR_REQUIRE_TMUX();
+    std::string glyphs;
+    for (int b = 128; b < 227; ++b) {
+        glyphs += static_cast<char>(b);
+    }
+    const std::vector<std::vector<std::string>> commands = {talvor_command({"/?"}),
+                                                            talvor_command({"1" + glyphs})};
+    for (const int columns : {80, 40}) {
+        for (const std::vector<std::string>& command : commands) {
+            TerminalRun with_flag(command, {.columns = columns});
+            TerminalRun without_flag(command, {.columns = columns, .iutf8 = false});
+            ASSERT_TRUE(with_flag.wait_finished());
+            ASSERT_TRUE(without_flag.wait_finished());
+            EXPECT_EQ(without_flag.exit_status(), 0);
+            const Rows shown = with_flag.command_rows();
+            Rows expected;
+            for (const std::string& row : shown) {
+                expected.push_back(without_c1_glyphs(row));
+            }
+            EXPECT_EQ(without_flag.command_rows(), expected) << columns << " " << command.back();
+            EXPECT_GT(shown.size(), 1u);
+        }
+    }
+}
+
 TEST(TerminalScreen, EscapeSequencesInTheTextChangeNeitherTheTitleNorTheScreen) {
     TALVOR_REQUIRE_TMUX();
     const std::string set_title = "\x1b]0;hacked\x07";
