@@ -1,10 +1,11 @@
 // The Windows platform layer: a console program of the Win32 API.
 //
-// Standard output is either a console (screen mode: the glyphs go out as UTF-16 with
-// WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile). The
-// screen layer hands this layer UTF-8 and the few terminal sequences it uses; on a console this
-// layer carries them out with the console's own functions, so that nothing depends on the
-// console's code page or its handling of escape sequences.
+// Standard output is either a console screen buffer (screen mode: the glyphs go out as UTF-16
+// with WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile;
+// on the console's input, which takes no output, they are dropped). The screen layer hands this
+// layer UTF-8 and the few terminal sequences it uses; on a console this layer carries them out
+// with the console's own functions, so that nothing depends on the console's code page or its
+// handling of escape sequences.
 #include "runtime/platform.hpp"
 
 #include <climits>
@@ -23,9 +24,19 @@ HANDLE handle_of(int fd) noexcept {
     return ::GetStdHandle(fd == standard_input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
 }
 
+// A handle of the console: its input or one of its screen buffers (GetConsoleMode works on
+// both).
 bool is_console(HANDLE h) noexcept {
     DWORD mode = 0;
     return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
+// A console screen buffer: what the screen layer can draw on. A handle of the console's input
+// (`talvor 255 > CONIN$`) is a console too, but not this: its mode bits mean other things (0x2
+// there is line input, not wrapping at the end of a row), and nothing can be shown on it.
+bool is_screen_buffer(HANDLE h) noexcept {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return is_console(h) && ::GetConsoleScreenBufferInfo(h, &info) != 0;
 }
 
 // The console modes as the run found them, put back on every way out.
@@ -165,8 +176,14 @@ class SystemDevice final : public Device {
     long write(int fd, const void* data, std::size_t size) noexcept override {
         const HANDLE h = handle_of(fd);
         if (is_console(h)) {
-            // Output to a console cannot fail.
-            ConsoleWriter(h).write(static_cast<const char*>(data), size);
+            // Output to a console cannot fail. On the console's input nothing is written at all:
+            // the bytes count as written and are dropped, as on a console that has gone, so
+            // that the run goes on as with any other output and nothing reports a failure. (A
+            // failure instead would be lost byte by byte, or a device error, for a handle that
+            // was never a place to write to.)
+            if (is_screen_buffer(h)) {
+                ConsoleWriter(h).write(static_cast<const char*>(data), size);
+            }
             return static_cast<long>(size);
         }
         const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
@@ -181,7 +198,12 @@ class SystemDevice final : public Device {
     // WriteFile on a blocking handle waits by itself: no failure asks for this.
     void wait_writable(int) noexcept override {}
 
-    bool is_terminal(int fd) noexcept override { return is_console(handle_of(fd)); }
+    // Standard output is a terminal when the screen layer can draw on it: a console screen
+    // buffer. Standard input is one when it is the console's (the key prompt reads it).
+    bool is_terminal(int fd) noexcept override {
+        const HANDLE h = handle_of(fd);
+        return fd == standard_input ? is_console(h) : is_screen_buffer(h);
+    }
 
     int terminal_columns(int fd) noexcept override {
         CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -341,7 +363,7 @@ void start_up_process() noexcept {
     // wrap deferred to the next glyph, which the screen layer itself sends as a new row.
     const HANDLE out = handle_of(standard_output);
     DWORD mode = 0;
-    if (!saved.output_saved && ::GetConsoleMode(out, &mode) != 0) {
+    if (!saved.output_saved && is_screen_buffer(out) && ::GetConsoleMode(out, &mode) != 0) {
         saved.output_mode = mode;
         saved.output_saved = true;
         ::SetConsoleMode(

@@ -220,8 +220,30 @@ rows=$(pane_rows 80 "${windows[@]}" "$hundred")
 grep -qxF -- "${line:0:80}" <<<"$rows"
 grep -qxF -- "${line:80}" <<<"$rows"
 [ "${#line}" = 100 ]
-socket=
 summary+=("screen in tmux: $screen_cases cases at 80 and 40 columns, as on Linux, $((SECONDS - screen_start)) s")
+
+echo "== windows: the console's input as standard output"
+# As `talvor 255 > CONIN$` in cmd.exe: a console handle, but no screen buffer. The run takes
+# stream mode, writes nothing to it (no input event appears), leaves its mode alone for the
+# whole run and ends with status 0. The helper, in a pane so that there is a console, runs the
+# program and reads the input's mode over and over while the run goes on, since the end of a
+# run would put back a mode it had changed; it prints "ok: ..." or what failed.
+helper=build/windows/tests/console_input_as_output.exe
+program=$(winepath -w "$exe")
+console_input_runs=0
+for run in 255 255 255 help; do
+    args=(255)
+    [ "$run" = help ] && args=()
+    rows=$(pane_rows 120 wine "$helper" "$program" "${args[@]}")
+    if ! grep -q '^ok: ' <<<"$rows"; then
+        echo "the console's input as standard output, talvor ${args[*]}:" >&2
+        grep -v '^$' <<<"$rows" | head -n 5 >&2
+        exit 1
+    fi
+    console_input_runs=$((console_input_runs + 1))
+done
+socket=
+summary+=("console input as standard output: $console_input_runs runs, nothing written, its mode unchanged")
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
