@@ -9,6 +9,7 @@
 #include "runtime/platform.hpp"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -326,9 +327,37 @@ std::span<const NamedError> known_write_failures() noexcept {
     return known;
 }
 
+namespace {
+
+// The bytes below 32 that do something on the screen instead of showing their symbol: the bell,
+// tab, line feed, home, clear, carriage return and the four cursor moves.
+bool acts_on_screen(std::uint8_t b) noexcept {
+    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+// The command-text byte of a typed symbol that the screen draws for one of the bytes 1 to 31
+// and 127 (☺ for 1, ◘ for 8, ← for 27, ⌂ for 127, as glyph_character draws them): that byte, so
+// that the screen shows what was typed. Windows' code page 437 has control characters at those
+// bytes, not the symbols, and has no byte for the symbols. The symbol of a byte that acts gives
+// '?': a typed character never becomes a line end, a tab or a cursor move. 0 when `c` is none
+// of these symbols.
+char drawn_symbol_byte(wchar_t c) noexcept {
+    for (unsigned b = 1; b <= 127; b = b == 31 ? 127 : b + 1) {  // 1 to 31, then 127
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (glyph_character(byte) == static_cast<char32_t>(c)) {
+            return acts_on_screen(byte) ? '?' : static_cast<char>(byte);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
     // Each character in code page 437, one '?' for a character that the code page lacks (a
-    // surrogate pair is one character); then joined and cut as the narrow arguments are.
+    // surrogate pair is one character); a symbol that the screen draws for a byte below 32 or
+    // for 127 is that byte (drawn_symbol_byte). Then joined and cut as the narrow arguments
+    // are.
     TailArea area;
     std::size_t length = 0;
     for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
@@ -338,13 +367,16 @@ TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
         for (const wchar_t* p = argv[i]; *p != L'\0' && length < TailArea::capacity;) {
             const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
             const int units = pair ? 2 : 1;
-            char byte = '?';
-            BOOL used_default = FALSE;
-            char converted[8];
-            const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
-                                                sizeof converted, "?", &used_default);
-            if (n == 1 && used_default == FALSE) {
-                byte = converted[0];
+            char byte = pair ? 0 : drawn_symbol_byte(*p);
+            if (byte == 0) {
+                byte = '?';
+                BOOL used_default = FALSE;
+                char converted[8];
+                const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
+                                                    sizeof converted, "?", &used_default);
+                if (n == 1 && used_default == FALSE) {
+                    byte = converted[0];
+                }
             }
             area.bytes[length++] = byte;
             p += units;

@@ -101,9 +101,13 @@ summary+=("output check: $tail_count tails, identical to g++$second_pass, $((SEC
 
 # Texts with characters beyond ASCII: each becomes its code page 437 byte, or one '?' where the
 # code page lacks it (no best-fit: not '"' for U+FF02, not 'a' for a macron; a character
-# outside the BMP is one '?'). The result line shows the text: 12<byte> (decimal) = Ch.
+# outside the BMP is one '?'). A symbol that the screen draws for a byte below 32 or for 127 is
+# that byte (☺ is 1, ¶ 20, § 21, ⌂ 127), but that of a byte that acts on the screen is '?' (•
+# the bell's, ♪ the carriage return's). The result line shows the text: 12<byte> (decimal) = Ch.
 failed=0
+texts=0
 while IFS=' ' read -r name text expected; do
+    texts=$((texts + 1))
     printf -v text_bytes '%b' "$text"
     printf -v expected_bytes '%b' "$expected"
     out=$("${windows[@]}" "12$text_bytes" 2>"$check/stderr" </dev/null | od -An -tx1 | tr -d ' \n')
@@ -121,9 +125,15 @@ sharp-s \u00df \xe1
 fullwidth-quotation-mark \uff02 ?
 a-macron \u0101 ?
 emoji \U0001F600 ?
+smiley \u263a \x01
+pilcrow \u00b6 \x14
+section-sign \u00a7 \x15
+house \u2302 \x7f
+bullet \u2022 ?
+eighth-note \u266a ?
 TABLE
 [ "$failed" = 0 ]
-summary+=("code page 437 texts: 6, as expected")
+summary+=("code page 437 texts: $texts, as expected")
 
 echo "== windows: the real binary's output handles"
 exe=build/windows/talvor.exe
@@ -166,8 +176,9 @@ summary+=("output handles: file, pipe, gone reader, read-only, closed")
 echo "== windows: the screen in tmux"
 # wine in a tmux pane is a console: the Windows program's rows must be those of the Linux
 # program in a pane of the same width. The texts: the banner and help screen, a result line of
-# exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs (typed as Unicode on
-# Windows, as their bytes on Linux) and an escape sequence that must show as text.
+# exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs and the symbols of
+# bytes below 32 and of 127 (typed as Unicode on Windows, as their bytes on Linux) and an escape
+# sequence that must show as text.
 need_packages tmux
 screen_start=$SECONDS
 socket=
@@ -211,6 +222,7 @@ help||
 hundred||
 tab|1\t2|1\t2
 glyphs|12\x82\x81\xe1\xb0\xdb|12\u00e9\u00fc\u00df\u2591\u2588
+symbols|12\x01\x14\x15\x1b\x7f|12\u263a\u00b6\u00a7\u2190\u2302
 escape|12\x1b[2J\x1b[31m|12\x1b[2J\x1b[31m
 TABLE
 done
