@@ -5,7 +5,9 @@
 # generated command tails and requires the bytes of the g++ build on every tail without bytes of
 # 128 and above, and the code page 437 bytes on a table of such texts; runs the real binary with
 # its output to a file, a pipe, a pipe whose reader has gone, a read-only handle and a closed
-# handle; and builds the zip, whose talvor.exe must give the bytes of the Linux program.
+# handle, and in tmux panes to the console's screen (the rows of the Linux program) and to the
+# console's input (left alone); and builds the zip, whose one top folder holds talvor.exe, which
+# must give the bytes of the Linux program, the README and the licence.
 #
 # Every wine run shares one prefix, made once, and one wine server kept for the whole stage
 # (wineserver -p), which this stage ends when it ends.
@@ -260,10 +262,12 @@ summary+=("console input as standard output: $console_input_runs runs, nothing w
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
 (cd build/windows && cpack -G ZIP >/dev/null)
-zip=build/windows/talvor-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
-    build/windows/CMakeCache.txt)-windows-x86_64.zip
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-if [ "$listing" != "LICENSE README.md talvor.exe " ]; then
+# One top folder of the zip's own name, holding the program, the README and the licence and
+# nothing else (the folder's own entry, should the zip have one, aside).
+top=talvor-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)-windows-x86_64
+zip=build/windows/$top.zip
+listing=$(unzip -Z1 "$zip" | grep -vxF "$top/" | sort | tr '\n' ' ')
+if [ "$listing" != "$top/LICENSE $top/README.md $top/talvor.exe " ]; then
     echo "the zip holds: $listing" >&2
     exit 1
 fi
@@ -271,9 +275,9 @@ rm -rf "$check/zip"
 mkdir -p "$check/zip"
 unzip -q "$zip" -d "$check/zip"
 status=0
-wine "$check/zip/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
+wine "$check/zip/$top/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
 expect "the zip's talvor.exe" "$status" "$check/zip-255"
-summary+=("zip: $(basename "$zip"), the program component only")
+summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
 
 summary+=("stage: $((SECONDS - start)) s")
 printf '%s\n' "${summary[@]}"
