@@ -91,7 +91,10 @@ set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
 
 if(WIN32)
     # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
-    # component only, all in its top folder: talvor.exe, the README and the licence.
+    # component only, in one top folder of the same name, as Windows command-line tools ship:
+    # talvor-<version>-windows-x86_64/ with talvor.exe, the README and the licence. The archive
+    # generators name that folder from CPACK_PACKAGE_FILE_NAME, and make it for a component's
+    # archive only when asked (CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY).
     install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program)
     install(FILES README.md LICENSE DESTINATION . COMPONENT program)
     set(CPACK_PACKAGE_NAME talvor)
@@ -100,7 +103,9 @@ if(WIN32)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_COMPONENTS_ALL program)
     set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
     set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
     include(CPack)
     return()

@@ -29,7 +29,10 @@ struct TailArea {
 // 126 bytes of it.
 TailArea make_tail_area(int argc, const char* const* argv) noexcept;
 // The same from UTF-16 arguments (the Windows layer's): each character in code page 437, one
-// '?' for each that the code page lacks, then joined and cut as above.
+// '?' for each that the code page lacks, then joined and cut as above. A symbol that the screen
+// draws for a byte below 32 or for 127 (☺ for 1, ⌂ for 127) is that byte, except the symbols
+// of the bytes that act on the screen (the bell, tab to carriage return, the cursor moves),
+// which are '?'.
 TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept;
 // The same from one text, as if it had been typed after the program name (cut to 126 bytes).
 TailArea make_tail_area(std::string_view text) noexcept;

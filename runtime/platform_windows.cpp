@@ -1,13 +1,15 @@
 // The Windows platform layer: a console program of the Win32 API.
 //
-// Standard output is either a console (screen mode: the glyphs go out as UTF-16 with
-// WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile). The
-// screen layer hands this layer UTF-8 and the few terminal sequences it uses; on a console this
-// layer carries them out with the console's own functions, so that nothing depends on the
-// console's code page or its handling of escape sequences.
+// Standard output is either a console screen buffer (screen mode: the glyphs go out as UTF-16
+// with WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile;
+// on the console's input, which takes no output, they are dropped). The screen layer hands this
+// layer UTF-8 and the few terminal sequences it uses; on a console this layer carries them out
+// with the console's own functions, so that nothing depends on the console's code page or its
+// handling of escape sequences.
 #include "runtime/platform.hpp"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -23,9 +25,19 @@ HANDLE handle_of(int fd) noexcept {
     return ::GetStdHandle(fd == standard_input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
 }
 
+// A handle of the console: its input or one of its screen buffers (GetConsoleMode works on
+// both).
 bool is_console(HANDLE h) noexcept {
     DWORD mode = 0;
     return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
+// A console screen buffer: what the screen layer can draw on. A handle of the console's input
+// (`talvor 255 > CONIN$`) is a console too, but not this: its mode bits mean other things (0x2
+// there is line input, not wrapping at the end of a row), and nothing can be shown on it.
+bool is_screen_buffer(HANDLE h) noexcept {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return is_console(h) && ::GetConsoleScreenBufferInfo(h, &info) != 0;
 }
 
 // The console modes as the run found them, put back on every way out.
@@ -165,8 +177,14 @@ class SystemDevice final : public Device {
     long write(int fd, const void* data, std::size_t size) noexcept override {
         const HANDLE h = handle_of(fd);
         if (is_console(h)) {
-            // Output to a console cannot fail.
-            ConsoleWriter(h).write(static_cast<const char*>(data), size);
+            // Output to a console cannot fail. On the console's input nothing is written at all:
+            // the bytes count as written and are dropped, as on a console that has gone, so
+            // that the run goes on as with any other output and nothing reports a failure. (A
+            // failure instead would be lost byte by byte, or a device error, for a handle that
+            // was never a place to write to.)
+            if (is_screen_buffer(h)) {
+                ConsoleWriter(h).write(static_cast<const char*>(data), size);
+            }
             return static_cast<long>(size);
         }
         const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
@@ -181,7 +199,12 @@ class SystemDevice final : public Device {
     // WriteFile on a blocking handle waits by itself: no failure asks for this.
     void wait_writable(int) noexcept override {}
 
-    bool is_terminal(int fd) noexcept override { return is_console(handle_of(fd)); }
+    // Standard output is a terminal when the screen layer can draw on it: a console screen
+    // buffer. Standard input is one when it is the console's (the key prompt reads it).
+    bool is_terminal(int fd) noexcept override {
+        const HANDLE h = handle_of(fd);
+        return fd == standard_input ? is_console(h) : is_screen_buffer(h);
+    }
 
     int terminal_columns(int fd) noexcept override {
         CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -304,9 +327,37 @@ std::span<const NamedError> known_write_failures() noexcept {
     return known;
 }
 
+namespace {
+
+// The bytes below 32 that do something on the screen instead of showing their symbol: the bell,
+// tab, line feed, home, clear, carriage return and the four cursor moves.
+bool acts_on_screen(std::uint8_t b) noexcept {
+    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+// The command-text byte of a typed symbol that the screen draws for one of the bytes 1 to 31
+// and 127 (☺ for 1, ◘ for 8, ← for 27, ⌂ for 127, as glyph_character draws them): that byte, so
+// that the screen shows what was typed. Windows' code page 437 has control characters at those
+// bytes, not the symbols, and has no byte for the symbols. The symbol of a byte that acts gives
+// '?': a typed character never becomes a line end, a tab or a cursor move. 0 when `c` is none
+// of these symbols.
+char drawn_symbol_byte(wchar_t c) noexcept {
+    for (unsigned b = 1; b <= 127; b = b == 31 ? 127 : b + 1) {  // 1 to 31, then 127
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (glyph_character(byte) == static_cast<char32_t>(c)) {
+            return acts_on_screen(byte) ? '?' : static_cast<char>(byte);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
     // Each character in code page 437, one '?' for a character that the code page lacks (a
-    // surrogate pair is one character); then joined and cut as the narrow arguments are.
+    // surrogate pair is one character); a symbol that the screen draws for a byte below 32 or
+    // for 127 is that byte (drawn_symbol_byte). Then joined and cut as the narrow arguments
+    // are.
     TailArea area;
     std::size_t length = 0;
     for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
@@ -316,13 +367,16 @@ TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
         for (const wchar_t* p = argv[i]; *p != L'\0' && length < TailArea::capacity;) {
             const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
             const int units = pair ? 2 : 1;
-            char byte = '?';
-            BOOL used_default = FALSE;
-            char converted[8];
-            const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
-                                                sizeof converted, "?", &used_default);
-            if (n == 1 && used_default == FALSE) {
-                byte = converted[0];
+            char byte = pair ? 0 : drawn_symbol_byte(*p);
+            if (byte == 0) {
+                byte = '?';
+                BOOL used_default = FALSE;
+                char converted[8];
+                const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
+                                                    sizeof converted, "?", &used_default);
+                if (n == 1 && used_default == FALSE) {
+                    byte = converted[0];
+                }
             }
             area.bytes[length++] = byte;
             p += units;
@@ -341,7 +395,7 @@ void start_up_process() noexcept {
     // wrap deferred to the next glyph, which the screen layer itself sends as a new row.
     const HANDLE out = handle_of(standard_output);
     DWORD mode = 0;
-    if (!saved.output_saved && ::GetConsoleMode(out, &mode) != 0) {
+    if (!saved.output_saved && is_screen_buffer(out) && ::GetConsoleMode(out, &mode) != 0) {
         saved.output_mode = mode;
         saved.output_saved = true;
         ::SetConsoleMode(

@@ -5,7 +5,9 @@
 # generated command tails and requires the bytes of the g++ build on every tail without bytes of
 # 128 and above, and the code page 437 bytes on a table of such texts; runs the real binary with
 # its output to a file, a pipe, a pipe whose reader has gone, a read-only handle and a closed
-# handle; and builds the zip, whose talvor.exe must give the bytes of the Linux program.
+# handle, and in tmux panes to the console's screen (the rows of the Linux program) and to the
+# console's input (left alone); and builds the zip, whose one top folder holds talvor.exe, which
+# must give the bytes of the Linux program, the README and the licence.
 #
 # Every wine run shares one prefix, made once, and one wine server kept for the whole stage
 # (wineserver -p), which this stage ends when it ends.
@@ -101,9 +103,13 @@ summary+=("output check: $tail_count tails, identical to g++$second_pass, $((SEC
 
 # Texts with characters beyond ASCII: each becomes its code page 437 byte, or one '?' where the
 # code page lacks it (no best-fit: not '"' for U+FF02, not 'a' for a macron; a character
-# outside the BMP is one '?'). The result line shows the text: 12<byte> (decimal) = Ch.
+# outside the BMP is one '?'). A symbol that the screen draws for a byte below 32 or for 127 is
+# that byte (☺ is 1, ¶ 20, § 21, ⌂ 127), but that of a byte that acts on the screen is '?' (•
+# the bell's, ♪ the carriage return's). The result line shows the text: 12<byte> (decimal) = Ch.
 failed=0
+texts=0
 while IFS=' ' read -r name text expected; do
+    texts=$((texts + 1))
     printf -v text_bytes '%b' "$text"
     printf -v expected_bytes '%b' "$expected"
     out=$("${windows[@]}" "12$text_bytes" 2>"$check/stderr" </dev/null | od -An -tx1 | tr -d ' \n')
@@ -121,9 +127,15 @@ sharp-s \u00df \xe1
 fullwidth-quotation-mark \uff02 ?
 a-macron \u0101 ?
 emoji \U0001F600 ?
+smiley \u263a \x01
+pilcrow \u00b6 \x14
+section-sign \u00a7 \x15
+house \u2302 \x7f
+bullet \u2022 ?
+eighth-note \u266a ?
 TABLE
 [ "$failed" = 0 ]
-summary+=("code page 437 texts: 6, as expected")
+summary+=("code page 437 texts: $texts, as expected")
 
 echo "== windows: the real binary's output handles"
 exe=build/windows/talvor.exe
@@ -166,8 +178,9 @@ summary+=("output handles: file, pipe, gone reader, read-only, closed")
 echo "== windows: the screen in tmux"
 # wine in a tmux pane is a console: the Windows program's rows must be those of the Linux
 # program in a pane of the same width. The texts: the banner and help screen, a result line of
-# exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs (typed as Unicode on
-# Windows, as their bytes on Linux) and an escape sequence that must show as text.
+# exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs and the symbols of
+# bytes below 32 and of 127 (typed as Unicode on Windows, as their bytes on Linux) and an escape
+# sequence that must show as text.
 need_packages tmux
 screen_start=$SECONDS
 socket=
@@ -211,6 +224,7 @@ help||
 hundred||
 tab|1\t2|1\t2
 glyphs|12\x82\x81\xe1\xb0\xdb|12\u00e9\u00fc\u00df\u2591\u2588
+symbols|12\x01\x14\x15\x1b\x7f|12\u263a\u00b6\u00a7\u2190\u2302
 escape|12\x1b[2J\x1b[31m|12\x1b[2J\x1b[31m
 TABLE
 done
@@ -220,16 +234,40 @@ rows=$(pane_rows 80 "${windows[@]}" "$hundred")
 grep -qxF -- "${line:0:80}" <<<"$rows"
 grep -qxF -- "${line:80}" <<<"$rows"
 [ "${#line}" = 100 ]
-socket=
 summary+=("screen in tmux: $screen_cases cases at 80 and 40 columns, as on Linux, $((SECONDS - screen_start)) s")
+
+echo "== windows: the console's input as standard output"
+# As `talvor 255 > CONIN$` in cmd.exe: a console handle, but no screen buffer. The run takes
+# stream mode, writes nothing to it (no input event appears), leaves its mode alone for the
+# whole run and ends with status 0. The helper, in a pane so that there is a console, runs the
+# program and reads the input's mode over and over while the run goes on, since the end of a
+# run would put back a mode it had changed; it prints "ok: ..." or what failed.
+helper=build/windows/tests/console_input_as_output.exe
+program=$(winepath -w "$exe")
+console_input_runs=0
+for run in 255 255 255 help; do
+    args=(255)
+    [ "$run" = help ] && args=()
+    rows=$(pane_rows 120 wine "$helper" "$program" "${args[@]}")
+    if ! grep -q '^ok: ' <<<"$rows"; then
+        echo "the console's input as standard output, talvor ${args[*]}:" >&2
+        grep -v '^$' <<<"$rows" | head -n 5 >&2
+        exit 1
+    fi
+    console_input_runs=$((console_input_runs + 1))
+done
+socket=
+summary+=("console input as standard output: $console_input_runs runs, nothing written, its mode unchanged")
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
 (cd build/windows && cpack -G ZIP >/dev/null)
-zip=build/windows/talvor-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
-    build/windows/CMakeCache.txt)-windows-x86_64.zip
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-if [ "$listing" != "LICENSE README.md talvor.exe " ]; then
+# One top folder of the zip's own name, holding the program, the README and the licence and
+# nothing else (the folder's own entry, should the zip have one, aside).
+top=talvor-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)-windows-x86_64
+zip=build/windows/$top.zip
+listing=$(unzip -Z1 "$zip" | grep -vxF "$top/" | sort | tr '\n' ' ')
+if [ "$listing" != "$top/LICENSE $top/README.md $top/talvor.exe " ]; then
     echo "the zip holds: $listing" >&2
     exit 1
 fi
@@ -237,9 +275,9 @@ rm -rf "$check/zip"
 mkdir -p "$check/zip"
 unzip -q "$zip" -d "$check/zip"
 status=0
-wine "$check/zip/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
+wine "$check/zip/$top/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
 expect "the zip's talvor.exe" "$status" "$check/zip-255"
-summary+=("zip: $(basename "$zip"), the program component only")
+summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
 
 summary+=("stage: $((SECONDS - start)) s")
 printf '%s\n' "${summary[@]}"
