@@ -2,9 +2,10 @@
 # taken only where the toolchain can link a program with it (a flag that compiles but does not
 # link, such as a stack protector without its run time, is left out and said so).
 #
-# The flags are the project's build settings, not requirements on a consumer: they sit on the
-# interface library talvor_hardening, which the project's targets link privately and which is
-# no part of the exported package or the pkg-config file.
+# The flags are the project's build settings, not requirements on a consumer: the compile flags
+# go on talvor_compile_flags (see the top CMakeLists.txt), the link flags on the program and the
+# shared libraries by talvor_harden_link(TARGET); neither is part of the exported package or the
+# pkg-config file.
 #
 #   -fstack-protector-strong      canaries in functions with arrays or address-taken locals
 #   -fstack-clash-protection      stack growth probed page by page
@@ -12,15 +13,19 @@
 #                                 The program still carries no CET property note: the static C
 #                                 library of Debian 12 has none, and the linker keeps the note
 #                                 only when every object has it.
-#   -D_FORTIFY_SOURCE=2           checked string and memory functions, in optimised builds only
-#                                 (it needs the optimiser, and warns without it)
+#   -D_FORTIFY_SOURCE=3 or 2      checked string and memory functions, in optimised builds only
+#                                 (it needs the optimiser, and warns without it): the highest
+#                                 level that the toolchain's C library really applies. A level
+#                                 that the builder set (a distribution's CPPFLAGS, folded into
+#                                 CXXFLAGS) is left as it is.
 #   -Wformat -Werror=format-security
 #   -Wl,-z,relro,-z,now           the relocated data, the GOT among it, read-only after start-up
 #   -ffunction-sections -fdata-sections -Wl,--gc-sections
 #                                 unused functions and data left out of the program
 include(CheckCXXSourceCompiles)
 
-add_library(talvor_hardening INTERFACE)
+# The link flags that talvor_harden_link puts on a target.
+set(talvor_hardening_link_options)
 
 set(TALVOR_HARDENING ON CACHE BOOL "Build with the hardening flags the toolchain supports")
 
@@ -70,7 +75,7 @@ if(TALVOR_HARDENING)
         endif()
         talvor_check_flag(${variable} "${flag}" "${link_flags}")
         if(${variable})
-            target_compile_options(talvor_hardening INTERFACE ${flag})
+            target_compile_options(talvor_compile_flags INTERFACE ${flag})
             list(APPEND talvor_hardening_applied ${flag})
             if(link_flags)
                 set(talvor_needs_ssp ON)
@@ -80,29 +85,72 @@ if(TALVOR_HARDENING)
         endif()
     endforeach()
 
-    talvor_check_flag(TALVOR_HAS_FORTIFY_SOURCE "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2"
-                      "${talvor_ssp_link}")
-    if(TALVOR_HAS_FORTIFY_SOURCE)
-        set(talvor_needs_ssp ${MINGW})
-        # Only where the optimiser runs; a definition that the build's flags already bring is
-        # replaced, not repeated.
-        target_compile_options(talvor_hardening INTERFACE
-            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-        list(APPEND talvor_hardening_applied -D_FORTIFY_SOURCE=2)
+    # A level that the builder's flags already name is theirs: in the compiler flags of every
+    # build type, or in the compile options or definitions of a parent project's folder.
+    set(talvor_builder_flags "${CMAKE_CXX_FLAGS}")
+    foreach(config ${CMAKE_BUILD_TYPE} ${CMAKE_CONFIGURATION_TYPES})
+        string(TOUPPER "${config}" config)
+        string(APPEND talvor_builder_flags " ${CMAKE_CXX_FLAGS_${config}}")
+    endforeach()
+    get_directory_property(talvor_folder_options COMPILE_OPTIONS)
+    get_directory_property(talvor_folder_definitions COMPILE_DEFINITIONS)
+    string(APPEND talvor_builder_flags " ${talvor_folder_options} ${talvor_folder_definitions}")
+    if(talvor_builder_flags MATCHES "_FORTIFY_SOURCE")
+        list(APPEND talvor_hardening_applied "_FORTIFY_SOURCE as the build's flags set it")
     else()
-        list(APPEND talvor_hardening_missing -D_FORTIFY_SOURCE=2)
+        # The level that the C library applies for -D_FORTIFY_SOURCE=N: __USE_FORTIFY_LEVEL in
+        # glibc, __MINGW_FORTIFY_LEVEL in mingw-w64 (which takes 3 as 2).
+        set(talvor_fortify_level 0)
+        foreach(level 3 2)
+            set(CMAKE_REQUIRED_QUIET ON)
+            set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
+            set(CMAKE_REQUIRED_LINK_OPTIONS ${talvor_ssp_link})
+            check_cxx_source_compiles("
+#include <cstring>
+#if defined(__USE_FORTIFY_LEVEL)
+#define TALVOR_FORTIFY_LEVEL __USE_FORTIFY_LEVEL
+#elif defined(__MINGW_FORTIFY_LEVEL)
+#define TALVOR_FORTIFY_LEVEL __MINGW_FORTIFY_LEVEL
+#else
+#define TALVOR_FORTIFY_LEVEL 0
+#endif
+#if TALVOR_FORTIFY_LEVEL != ${level}
+#error the C library applies another level
+#endif
+int main(int argc, char** argv) {
+    char buffer[8];
+    std::strncpy(buffer, argc > 1 ? argv[1] : \"x\", sizeof buffer - 1);
+    return buffer[0] == 0;
+}" TALVOR_APPLIES_FORTIFY_SOURCE_${level} FAIL_REGEX "unrecognized|unknown|not supported|ignored")
+            if(TALVOR_APPLIES_FORTIFY_SOURCE_${level})
+                set(talvor_fortify_level ${level})
+                break()
+            endif()
+        endforeach()
+        if(talvor_fortify_level)
+            set(talvor_needs_ssp ${MINGW})
+            # Only where the optimiser runs.
+            target_compile_options(talvor_compile_flags INTERFACE
+                $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${talvor_fortify_level}>)
+            list(APPEND talvor_hardening_applied -D_FORTIFY_SOURCE=${talvor_fortify_level})
+        else()
+            list(APPEND talvor_hardening_missing -D_FORTIFY_SOURCE)
+        endif()
     endif()
 
+    # The stack protector's and FORTIFY's run time on mingw-w64: a link item of every library
+    # and program of the project, after their objects, where the static library resolves their
+    # references (a consumer of a static library gets it as a link-only item, as it must).
+    set(TALVOR_SSP_LIBRARY)
     if(talvor_needs_ssp AND talvor_ssp_link)
-        # After the objects and libraries, where the static library resolves their references.
-        target_link_libraries(talvor_hardening INTERFACE ssp)
+        set(TALVOR_SSP_LIBRARY ssp)
     endif()
 
-    target_compile_options(talvor_hardening INTERFACE -Wformat -Werror=format-security)
+    target_compile_options(talvor_compile_flags INTERFACE -Wformat -Werror=format-security)
 
     talvor_check_flag(TALVOR_HAS_RELRO_NOW "" "-Wl,-z,relro,-z,now")
     if(TALVOR_HAS_RELRO_NOW)
-        target_link_options(talvor_hardening INTERFACE -Wl,-z,relro,-z,now)
+        list(APPEND talvor_hardening_link_options -Wl,-z,relro,-z,now)
         list(APPEND talvor_hardening_applied -z,relro,-z,now)
     else()
         list(APPEND talvor_hardening_missing -z,relro,-z,now)
@@ -111,8 +159,8 @@ if(TALVOR_HARDENING)
     talvor_check_flag(TALVOR_HAS_GC_SECTIONS "-ffunction-sections -fdata-sections"
                       "-Wl,--gc-sections")
     if(TALVOR_HAS_GC_SECTIONS)
-        target_compile_options(talvor_hardening INTERFACE -ffunction-sections -fdata-sections)
-        target_link_options(talvor_hardening INTERFACE -Wl,--gc-sections)
+        target_compile_options(talvor_compile_flags INTERFACE -ffunction-sections -fdata-sections)
+        list(APPEND talvor_hardening_link_options -Wl,--gc-sections)
     endif()
 
     string(JOIN " " applied ${talvor_hardening_applied})
@@ -122,3 +170,12 @@ if(TALVOR_HARDENING)
         message(STATUS "hardening: this toolchain does not link with ${missing}: left out")
     endif()
 endif()
+
+# talvor_harden_link(TARGET): the hardening link flags on a program or shared library of the
+# project's own.
+function(talvor_harden_link target)
+    target_link_options(${target} PRIVATE ${talvor_hardening_link_options})
+    if(TALVOR_SSP_LIBRARY)
+        target_link_libraries(${target} PRIVATE ${TALVOR_SSP_LIBRARY})
+    endif()
+endfunction()

@@ -1,29 +1,23 @@
 # Installation, the CMake and pkg-config packages for other projects, and the Debian packages.
 #
-# `cmake --install` puts two components in place:
-#   program      bin/talvor, its manual page (share/man/man1/talvor.1.gz), and in
-#                share/doc/talvor/ the README, the copyright file and the changelog;
-#   development  the number library (libtalvor_numtext.a, libtalvor_error.a), its public
-#                headers (include/talvor/), the CMake package (find_package(talvor), target
-#                talvor::numtext), the pkg-config file talvor.pc, and in
-#                share/doc/libtalvor-dev/ the copyright file and the changelog.
+# `cmake --install` puts in place:
+#   the program  bin/talvor, its manual page (share/man/man1/talvor.1.gz), the README and the
+#                licence in share/doc/talvor/ (component program; with the program only);
+#   the library  libtalvor_numtext and libtalvor_error (static, or shared with
+#                BUILD_SHARED_LIBS), the public headers (include/talvor/), the CMake package
+#                (find_package(talvor), targets talvor::numtext and talvor::error) and the
+#                pkg-config file talvor.pc (component development).
+# The files that only the project's own Debian packages hold (a DEP-5 copyright file and a
+# Debian changelog for each, the lintian override) are in components of their own,
+# program_debian and development_debian, which a plain install leaves out (EXCLUDE_FROM_ALL): a
+# distribution writes its own. `cpack -G DEB` makes one package of each pair: talvor and
+# libtalvor-dev.
 # Every destination comes from GNUInstallDirs, so CMAKE_INSTALL_PREFIX and DESTDIR are honoured;
 # with the prefix /usr on Debian the libraries go to the multiarch folder (lib/<triplet>).
-# `cpack -G DEB` makes one Debian package of each component: talvor and libtalvor-dev.
 
 include(CMakePackageConfigHelpers)
 
 set(TALVOR_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/talvor)
-
-# The libraries' file names carry the project's name: a bare libruntime.a in the library
-# folder of a system would collide with anyone's run time.
-set_target_properties(error PROPERTIES OUTPUT_NAME talvor_error)
-set_target_properties(runtime PROPERTIES OUTPUT_NAME talvor_runtime)
-set_target_properties(numtext PROPERTIES OUTPUT_NAME talvor_numtext)
-
-# The library is built as C++20; its public headers need no more than C++17, which is all the
-# exported target asks of a consumer (tests/CMakeLists.txt compiles them alone as C++17).
-target_compile_features(numtext PUBLIC cxx_std_17)
 
 # The release date as the changelog writes it (RFC 2822) and as seconds since 1970, from the
 # date fixed beside the version: days from the civil date, by the usual era arithmetic.
@@ -68,33 +62,54 @@ string(REGEX REPLACE "\n\n" "\n.\n" talvor_licence "${talvor_licence}")
 string(REPLACE "\n" "\n " talvor_licence "${talvor_licence}")
 set(TALVOR_LICENSE_TEXT " ${talvor_licence}")
 configure_file(cmake/package/copyright.in ${talvor_generated}/copyright @ONLY)
-file(RELATIVE_PATH TALVOR_PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
-     ${CMAKE_INSTALL_PREFIX})
+# pkg-config drops -I/usr/include and -L/usr/lib/<triplet> from what it prints only when they
+# are written so: for the system prefix the file names its folders as they are; for any other
+# prefix it finds them from where the file lies, so that an installed tree can be moved
+# (DESTDIR, a staging folder) and still be used.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(TALVOR_PC_PREFIX /usr)
+else()
+    file(RELATIVE_PATH talvor_pc_prefix_from_pcfiledir ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+         ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" talvor_pc_prefix_from_pcfiledir "${talvor_pc_prefix_from_pcfiledir}")
+    set(TALVOR_PC_PREFIX "\${pcfiledir}/${talvor_pc_prefix_from_pcfiledir}")
+endif()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
+# The regular expression that matches this source folder's path, whatever characters it holds.
+string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" TALVOR_SOURCE_DIR_REGEX "${PROJECT_SOURCE_DIR}")
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
+configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
 
 find_program(TALVOR_GZIP gzip REQUIRED)
-foreach(name talvor.1 changelog)
+set(talvor_gzipped changelog)
+if(TARGET talvor)
+    list(APPEND talvor_gzipped talvor.1)
+endif()
+set(talvor_gzipped_files)
+foreach(name ${talvor_gzipped})
     add_custom_command(OUTPUT ${talvor_generated}/${name}.gz
                        COMMAND ${TALVOR_GZIP} -9n -c ${talvor_generated}/${name}
                                > ${talvor_generated}/${name}.gz
                        DEPENDS ${talvor_generated}/${name} VERBATIM)
+    list(APPEND talvor_gzipped_files ${talvor_generated}/${name}.gz)
 endforeach()
-add_custom_target(talvor_package_files ALL
-                  DEPENDS ${talvor_generated}/talvor.1.gz ${talvor_generated}/changelog.gz)
+add_custom_target(talvor_package_files ALL DEPENDS ${talvor_gzipped_files})
 
 if(NOT TALVOR_INSTALL)
     return()
 endif()
 
 set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
+# Directories that an install makes are 0755, whatever the umask of the one who installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Every package cpack writes has the modes 0755 and 0644, whatever the umask of the checkout.
+set(CPACK_PRE_BUILD_SCRIPTS ${talvor_generated}/normalize_modes.cmake)
 
 if(WIN32)
     # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
-    # component only, in one top folder of the same name, as Windows command-line tools ship:
-    # talvor-<version>-windows-x86_64/ with talvor.exe, the README and the licence. The archive
-    # generators name that folder from CPACK_PACKAGE_FILE_NAME, and make it for a component's
-    # archive only when asked (CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY).
+    # component only, in one top folder of the same name: talvor.exe, the README and the
+    # licence.
     install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program)
     install(FILES README.md LICENSE DESTINATION . COMPONENT program)
     set(CPACK_PACKAGE_NAME talvor)
@@ -103,31 +118,42 @@ if(WIN32)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_COMPONENTS_ALL program)
     set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-    set(CPACK_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
-    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+    set(talvor_windows_package talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${talvor_windows_package})
+    # The archive generators name the top folder after CPACK_PACKAGE_FILE_NAME, and put it in
+    # a component's archive only when asked.
+    set(CPACK_PACKAGE_FILE_NAME ${talvor_windows_package})
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
     set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
     include(CPack)
     return()
 endif()
 
-install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-# lintian reads the static-pie program as a shared library; the override says why it is not.
-install(FILES cmake/package/talvor.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME talvor COMPONENT program)
-install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT program)
-install(FILES README.md ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+if(TARGET talvor)
+    install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+    install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT program)
+    install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+    # The Debian package's own: lintian reads the static-pie program as a shared library, and
+    # the override says why it is not.
+    install(FILES cmake/package/talvor.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talvor
+            COMPONENT program_debian EXCLUDE_FROM_ALL)
+    install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program_debian EXCLUDE_FROM_ALL)
+endif()
 install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-        DESTINATION ${talvor_dev_docdir} COMPONENT development)
+        DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
 
-# The number library and the one part of the run time it needs: the error target, with
+# The number library and the one part of the run time it needs: the error library, with
 # talvor::RunError, the one way an error reaches a caller. Only the public headers are
 # installed, from include/talvor/ where they live in the source tree, so the same
 # #include <talvor/numtext.hpp> works in the source tree and from an installed package.
-install(TARGETS error numtext EXPORT talvorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(TARGETS talvor_error talvor_numtext EXPORT talvorTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+                NAMELINK_COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
 install(DIRECTORY include/talvor/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/talvor
         COMPONENT development FILES_MATCHING PATTERN "*.hpp")
 install(FILES ${talvor_generated}/talvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
@@ -138,8 +164,8 @@ install(EXPORT talvorTargets NAMESPACE talvor:: DESTINATION ${TALVOR_CMAKE_PACKA
 configure_package_config_file(cmake/talvorConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/talvorConfig.cmake
                               INSTALL_DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR})
-# Static libraries built for one word size: the version file also refuses a consumer whose
-# pointer size differs.
+# Libraries built for one word size: the version file also refuses a consumer whose pointer
+# size differs.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/talvorConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/talvorConfig.cmake
@@ -159,34 +185,41 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
-set(CPACK_COMPONENTS_ALL program development)
+# Each package is a group of two components: the files of a plain install, and the package's
+# own Debian files.
+set(CPACK_COMPONENTS_ALL program program_debian development development_debian)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENT_PROGRAM_GROUP PROGRAM_PACKAGE)
+set(CPACK_COMPONENT_PROGRAM_DEBIAN_GROUP PROGRAM_PACKAGE)
+set(CPACK_COMPONENT_DEVELOPMENT_GROUP DEVELOPMENT_PACKAGE)
+set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP DEVELOPMENT_PACKAGE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME talvor)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_PACKAGE_NAME talvor)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DESCRIPTION
     "decimal / hexadecimal base converter\n"
     "TALVOR converts one number, given as its whole command line, between\n"
     "decimal and hexadecimal notation: a decimal number is shown in hexadecimal,\n"
     "a number written with the prefix &H or the suffix h is shown in decimal.\n"
     "It prints a short banner and one result line, or a help screen.")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtalvor-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_NAME libtalvor-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
     "TALVOR number library: development files\n"
     "The static library that reads and writes the numbers of the TALVOR\n"
     "converter exactly (parse_number, format_decimal, format_hex,\n"
     "round_to_long), with its C++ headers, a CMake package\n"
     "(find_package(talvor), target talvor::numtext) and a pkg-config file.")
-foreach(component PROGRAM DEVELOPMENT)
+foreach(component PROGRAM_PACKAGE DEVELOPMENT_PACKAGE)
     string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
 endforeach()
 # dpkg-shlibdeps (from dpkg-dev) reads the program's shared-library needs and writes the
 # matching libc6, libstdc++6 and libgcc-s1 versions into Depends: none for the static program.
 # The development package holds static libraries and headers only: it depends on nothing.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_PACKAGE_SHLIBDEPS ON)
 # The architecture of the machine that builds the package, as dpkg names it (amd64, arm64,
 # i386, ...). A cross build names its target with -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...
 if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
@@ -199,9 +232,18 @@ if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
 endif()
 
 # The source archive: `cpack --config CPackSourceConfig.cmake` gives talvor-<version>.tar.gz,
-# the source tree without version control or build folders.
+# the source tree without version control and without any build folder inside it. The rules
+# are anchored at this source folder (cpack matches them against whole paths, so a bare
+# "/build/" would also match a folder above it); the build folders made after this one are
+# found when cpack runs (project_config.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/out/" "\\.swp$")
+set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${PROJECT_SOURCE_DIR};/")
+set(CPACK_SOURCE_IGNORE_FILES "^${TALVOR_SOURCE_DIR_REGEX}/\\.git(/|$)")
+file(RELATIVE_PATH talvor_binary_in_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+if(NOT talvor_binary_in_source MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${talvor_binary_in_source}")
+    string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" talvor_binary_regex "${PROJECT_BINARY_DIR}")
+    list(APPEND CPACK_SOURCE_IGNORE_FILES "^${talvor_binary_regex}(/|$)")
+endif()
 
 include(CPack)

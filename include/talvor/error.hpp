@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <exception>
 
+#include <talvor/export.hpp>
+
 namespace talvor {
 
 // A run-time error number: 1 to 255 for the ordinary errors.
 using ErrorCode = std::uint16_t;
 
-class RunError : public std::exception {
+class TALVOR_API_TYPE RunError : public std::exception {
   public:
     explicit RunError(ErrorCode code) noexcept : code_(code) {}
     ErrorCode code() const noexcept { return code_; }

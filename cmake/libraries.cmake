@@ -1,0 +1,76 @@
+# How the project's libraries are built.
+#
+# Every library is position-independent (the program links as static-pie, and a consumer can put
+# a static library into a shared library or a position-independent executable) and compiled
+# with hidden visibility and without GNU-unique symbols: a consumer's shared library that links
+# one of the static libraries exports nothing of it but talvor::RunError's type (so that it can
+# be caught across library boundaries; see <talvor/export.hpp>), and can be unloaded again.
+#
+# Two of them are public, installed and exported: talvor_error (talvor::error) and
+# talvor_numtext (talvor::numtext). They are static unless BUILD_SHARED_LIBS is on; shared, they
+# carry a SONAME from the major version and export only the API of <talvor/numtext.hpp> and
+# <talvor/error.hpp>. The program and the tests use internals, so they link a static form in
+# every build: <name>_static, the library itself in a static build and a static copy of it in a
+# shared one.
+
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique TALVOR_HAS_NO_GNU_UNIQUE)
+
+# talvor_library_settings(TARGET): what every library of the project is built with.
+function(talvor_library_settings target)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    if(TALVOR_HAS_NO_GNU_UNIQUE)
+        target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    endif()
+    # The public headers under include/ (<talvor/...>), from the source tree or the installed
+    # package; the internal ones (numtext/..., runtime/...) from the source tree, for the
+    # project's own targets only.
+    target_include_directories(${target}
+        PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+        PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>
+                          ${TALVOR_SSP_LIBRARY})
+endfunction()
+
+# talvor_public_library(NAME EXPORT_NAME SOURCES... [LINKS PUBLIC_LIBRARY...]): the library
+# NAME (static or shared as BUILD_SHARED_LIBS says), known to consumers as talvor::EXPORT_NAME,
+# and its static form NAME_static for the project's own targets.
+function(talvor_public_library name export_name)
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "LINKS")
+    add_library(${name} ${ARG_UNPARSED_ARGUMENTS})
+    add_library(talvor::${export_name} ALIAS ${name})
+    talvor_library_settings(${name})
+    set_target_properties(${name} PROPERTIES EXPORT_NAME ${export_name}
+        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # The library is built as C++20; its public headers need no more than C++17, which is all
+    # it asks of a consumer (tests/CMakeLists.txt compiles them alone as C++17).
+    target_compile_features(${name} PUBLIC cxx_std_17)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    get_target_property(type ${name} TYPE)
+    if(type STREQUAL SHARED_LIBRARY)
+        target_compile_definitions(${name} PRIVATE TALVOR_SHARED_LIBRARY)
+        talvor_harden_link(${name})
+        add_library(${name}_static STATIC ${ARG_UNPARSED_ARGUMENTS})
+        talvor_library_settings(${name}_static)
+        set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name}_internal)
+        target_compile_features(${name}_static PUBLIC cxx_std_17)
+        list(TRANSFORM ARG_LINKS APPEND _static)
+        target_link_libraries(${name}_static PUBLIC ${ARG_LINKS})
+    else()
+        add_library(${name}_static ALIAS ${name})
+    endif()
+endfunction()
+
+# talvor_internal_library(NAME SOURCES... [LINKS LIBRARY...]): a static library of the program's
+# own, never installed.
+function(talvor_internal_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "LINKS")
+    add_library(${name} STATIC ${ARG_UNPARSED_ARGUMENTS})
+    talvor_library_settings(${name})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
