@@ -75,8 +75,6 @@ else()
     set(TALVOR_PC_PREFIX "\${pcfiledir}/${talvor_pc_prefix_from_pcfiledir}")
 endif()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
-# The regular expression that matches this source folder's path, whatever characters it holds.
-string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" TALVOR_SOURCE_DIR_REGEX "${PROJECT_SOURCE_DIR}")
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
 configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
 
@@ -232,18 +230,13 @@ if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
 endif()
 
 # The source archive: `cpack --config CPackSourceConfig.cmake` gives talvor-<version>.tar.gz,
-# the source tree without version control and without any build folder inside it. The rules
-# are anchored at this source folder (cpack matches them against whole paths, so a bare
-# "/build/" would also match a folder above it); the build folders made after this one are
-# found when cpack runs (project_config.cmake).
+# the source tree without version control and without any build folder inside it, whatever its
+# name and whenever it was made (project_config.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION})
 set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${PROJECT_SOURCE_DIR};/")
-set(CPACK_SOURCE_IGNORE_FILES "^${TALVOR_SOURCE_DIR_REGEX}/\\.git(/|$)")
-file(RELATIVE_PATH talvor_binary_in_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-if(NOT talvor_binary_in_source MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${talvor_binary_in_source}")
-    string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" talvor_binary_regex "${PROJECT_BINARY_DIR}")
-    list(APPEND CPACK_SOURCE_IGNORE_FILES "^${talvor_binary_regex}(/|$)")
-endif()
+# The rules themselves are made when cpack runs (project_config.cmake): defined here as none,
+# so that cpack's own defaults (unanchored ones among them) do not apply.
+set(CPACK_SOURCE_IGNORE_FILES "")
 
 include(CPack)
