@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/temporary_folder.hpp"
 
 namespace talvor_test {
 namespace {
@@ -53,8 +56,11 @@ std::string read_file(const std::string& path) {
 }
 
 std::string temporary_file() {
-    char name[] = "/tmp/talvor-e2e-XXXXXX";
-    const int fd = ::mkstemp(name);
+    std::string name = temporary_template("talvor-e2e");
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        throw std::runtime_error("cannot make a file " + name + ": " + std::strerror(errno));
+    }
     ::close(fd);
     return name;
 }

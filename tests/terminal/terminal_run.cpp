@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,9 +12,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "tests/support/temporary_folder.hpp"
 
 namespace talvor_test {
 namespace {
@@ -65,10 +70,9 @@ std::string first_line(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-// Runs a program with `environment_folder` as TMUX_TMPDIR and returns what it writes to its
-// standard output. Its standard input is /dev/null.
-std::string run_and_read(const std::vector<std::string>& argv,
-                         const std::string& environment_folder) {
+// Runs a program (found on PATH) and returns what it writes to its standard output. Its
+// standard input is /dev/null.
+std::string run_and_read(const std::vector<std::string>& argv) {
     int fds[2];
     if (::pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -80,7 +84,6 @@ std::string run_and_read(const std::vector<std::string>& argv,
         ::dup2(fds[1], 1);
         ::close(fds[0]);
         ::close(fds[1]);
-        ::setenv("TMUX_TMPDIR", environment_folder.c_str(), 1);
         ::unsetenv("TMUX");
         std::vector<char*> args;
         for (const std::string& a : argv) {
@@ -136,24 +139,63 @@ std::vector<std::string> split_rows(const std::string& text) {
     return rows;
 }
 
-int next_run_number() {
-    static int number = 0;
-    return ++number;
+// A new folder from a mkdtemp template.
+std::string make_folder(std::string folder) {
+    if (::mkdtemp(folder.data()) == nullptr) {
+        throw std::runtime_error("cannot make a folder " + folder + ": " + std::strerror(errno));
+    }
+    return folder;
+}
+
+// Whether `path` fits a Unix socket's address (with its NUL): tmux cannot use a longer one.
+bool fits_a_socket_address(const std::string& path) {
+    return path.size() < sizeof(sockaddr_un::sun_path);
+}
+
+// The file that execvp would run for `program`: the first executable regular file of that name
+// in the folders of PATH (an empty entry is the current folder), or, with PATH unset, of the
+// system's default search path. Empty when there is none.
+std::string find_on_path(const std::string& program) {
+    std::string list;
+    if (const char* set = std::getenv("PATH"); set != nullptr) {
+        list = set;
+    } else if (const std::size_t size = ::confstr(_CS_PATH, nullptr, 0); size > 0) {
+        list.resize(size);
+        ::confstr(_CS_PATH, list.data(), size);
+        list.resize(size - 1);
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = list.find(':', start);
+        const std::string folder = list.substr(start, end == std::string::npos ? end : end - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string::npos) {
+            return {};
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace
 
 bool tmux_available() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
+    return !find_on_path("tmux").empty();
 }
 
 TerminalRun::TerminalRun(const std::vector<std::string>& command, const TerminalOptions& options) {
-    char folder[] = "/tmp/talvor-terminal-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    folder_ = make_folder(temporary_template("talvor-terminal"));
+    // The server's socket is in the run's folder, unless that path is too long for a socket
+    // (a deep TMPDIR): then in a short folder of its own in /tmp.
+    socket_ = path("tmux");
+    if (!fits_a_socket_address(socket_)) {
+        socket_folder_ = make_folder("/tmp/talvor-tmux-XXXXXX");
+        socket_ = socket_folder_ + "/tmux";
     }
-    folder_ = folder;
-    socket_name_ = "talvor-" + std::to_string(::getpid()) + "-" + std::to_string(next_run_number());
 
     // The command's own process: writes its process id, then becomes the command, under a
     // UTF-8 locale as the pane is a UTF-8 terminal, whatever the test's own environment says.
@@ -221,6 +263,9 @@ TerminalRun::~TerminalRun() {
     tmux({"kill-server"});
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    if (!socket_folder_.empty()) {
+        std::filesystem::remove_all(socket_folder_, ignored);
+    }
 }
 
 std::string TerminalRun::path(const char* name) const {
@@ -228,9 +273,9 @@ std::string TerminalRun::path(const char* name) const {
 }
 
 std::string TerminalRun::tmux(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {"tmux", "-L", socket_name_, "-f", "/dev/null"};
+    std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_and_read(argv, folder_);
+    return run_and_read(argv);
 }
 
 bool TerminalRun::command_ended() const {

@@ -1,6 +1,6 @@
 // One run of a program in a real terminal: a tmux server of its own (a private socket in a
-// temporary folder, no configuration file) with one detached pane of a chosen size, in which a
-// small shell script runs the command.
+// temporary folder under $TMPDIR or /tmp, no configuration file) with one detached pane of a
+// chosen size, in which a small shell script runs the command.
 //
 // The script prints a start marker, records `stty -g`, waits until the test lets the command
 // start (so that the test can record the raw output, or type keys ahead, first), runs the
@@ -17,7 +17,7 @@
 
 namespace talvor_test {
 
-// Whether the terminal tests can run here: tmux is installed.
+// Whether the terminal tests can run here: tmux is on PATH.
 bool tmux_available();
 
 struct TerminalOptions {
@@ -84,7 +84,8 @@ class TerminalRun {
     std::string path(const char* name) const;
 
     std::string folder_;
-    std::string socket_name_;
+    std::string socket_;         // the tmux server's socket
+    std::string socket_folder_;  // the socket's own folder, when it is not in folder_
     std::string title_before_;
     int tty_fd_ = -1;
 };
