@@ -51,19 +51,24 @@ $(diff <(sed -n l "$work/expected") <(sed -n l "$work/out"))"
     return 0
 }
 
-# check_tree ROOT [program|development]: the installed files under ROOT (both components by
-# default), each one where it belongs, and nothing else.
+# check_tree ROOT [program|development] [debian]: the installed files under ROOT (both
+# components by default), each one where it belongs, and nothing else; with "debian", also the
+# files that only the project's own Debian packages hold.
 check_tree() {
-    local root=$1 part=${2:-both} libdir
+    local root=$1 part=${2:-both} debian=${3:-} libdir
     if [ "$part" != development ]; then
         [ -x "$root/bin/talvor" ] || fail "no program in $root/bin"
         zcmp -s "$root/share/man/man1/talvor.1.gz" "$build/package/talvor.1" ||
             fail "man page missing in $root"
         cmp -s "$root/share/doc/talvor/README.md" README.md || fail "README missing in $root"
-        cmp -s "$root/share/doc/talvor/copyright" "$build/package/copyright" ||
-            fail "copyright missing in $root"
-        zcmp -s "$root/share/doc/talvor/changelog.gz" "$build/package/changelog" ||
-            fail "changelog missing in $root"
+        cmp -s "$root/share/doc/talvor/LICENSE" LICENSE || fail "LICENSE missing in $root"
+        if [ -n "$debian" ]; then
+            cmp -s "$root/share/doc/talvor/copyright" "$build/package/copyright" ||
+                fail "copyright missing in $root"
+            zcmp -s "$root/share/doc/talvor/changelog.gz" "$build/package/changelog" ||
+                fail "changelog missing in $root"
+            [ -f "$root/share/lintian/overrides/talvor" ] || fail "lintian override missing in $root"
+        fi
     fi
     if [ "$part" != program ]; then
         # Only the public headers, as they stand in include/talvor/.
@@ -85,14 +90,19 @@ check_tree() {
         needs=$(nm -C --undefined-only "$libdir/libtalvor_numtext.a" |
             grep -o 'talvor::runtime::[a-z_:]*' | sort -u || true)
         [ -z "$needs" ] || fail "libtalvor_numtext.a needs the run time: $needs"
-        cmp -s "$root/share/doc/libtalvor-dev/copyright" "$build/package/copyright" ||
-            fail "the development copyright file missing in $root"
+        if [ -n "$debian" ]; then
+            cmp -s "$root/share/doc/libtalvor-dev/copyright" "$build/package/copyright" ||
+                fail "the development copyright file missing in $root"
+        fi
     fi
-    # Nothing else: every file lies in one of the project's own places.
+    # Nothing else: every file lies in one of the project's own places, and the Debian files
+    # only in a Debian package.
+    local allowed='^(bin/talvor|share/man/man1/talvor\.1\.gz|share/doc/talvor/(README\.md|LICENSE)|include/talvor/|lib(64)?/([a-z0-9_]+-linux-[a-z0-9]+/)?(libtalvor_[a-z]+\.a|cmake/talvor/|pkgconfig/talvor\.pc))'
+    if [ -n "$debian" ]; then
+        allowed+='|^(share/doc/(talvor|libtalvor-dev)/(copyright|changelog\.gz)|share/lintian/overrides/talvor)$'
+    fi
     local stray
-    stray=$(find "$root" -type f -printf '%P\n' | grep -Ev \
-        '^(bin/talvor|share/man/man1/talvor\.1\.gz|share/doc/(talvor|libtalvor-dev)/|share/lintian/overrides/talvor|include/talvor/|lib(64)?/([a-z0-9_]+-linux-[a-z0-9]+/)?(libtalvor_[a-z]+\.a|cmake/talvor/|pkgconfig/talvor\.pc))' ||
-        true)
+    stray=$(find "$root" -type f -printf '%P\n' | grep -Ev "$allowed" || true)
     [ -z "$stray" ] || fail "unexpected files in $root: $stray"
 }
 
@@ -146,11 +156,24 @@ while read -r name address size; do
         fail "$name ($address + $size) lies outside GNU_RELRO ($relro_start + $relro_size)"
 done < <(sed -n 's/^ *\[ *[0-9]*\] \(\.got[^ ]*\|\.data\.rel\.ro\|\.init_array\|\.fini_array\) *[A-Z_]* *\([0-9a-f]*\) [0-9a-f]* \([0-9a-f]*\).*/\1 \2 \3/p' "$work/sections")
 # The stack protector guards the project's own functions that need it.
-for object in runtime/CMakeFiles/runtime.dir/strings.cpp.o numtext/CMakeFiles/numtext.dir/format_decimal.cpp.o \
-    converter/CMakeFiles/converter.dir/driver.cpp.o; do
+for object in runtime/CMakeFiles/talvor_runtime.dir/strings.cpp.o \
+    numtext/CMakeFiles/talvor_numtext.dir/format_decimal.cpp.o \
+    converter/CMakeFiles/talvor_converter.dir/driver.cpp.o; do
     nm "$build/$object" | grep -q ' U __stack_chk_fail$' || fail "$object has no stack protector"
 done
 echo "   BIND_NOW, the GOT inside GNU_RELRO, stack protector in the project's objects"
+grep -q -- '-D_FORTIFY_SOURCE=3' "$build/build.ninja" || fail "no -D_FORTIFY_SOURCE=3 where nothing set a level"
+
+echo "-- a _FORTIFY_SOURCE that the builder sets is kept"
+for flags in "-O2 -D_FORTIFY_SOURCE=3" "-O2 -D_FORTIFY_SOURCE=1"; do
+    CXXFLAGS=$flags quietly cmake -S . -B "$work/fortify" -G Ninja
+    grep -q 'hardening: .*_FORTIFY_SOURCE as the build.s flags set it' "$work/log" ||
+        fail "CXXFLAGS=$flags: the configure output does not say the builder's level is kept"
+    ! grep -q -- '-U_FORTIFY_SOURCE' "$work/fortify/build.ninja" ||
+        fail "CXXFLAGS=$flags: the build replaces the builder's _FORTIFY_SOURCE"
+    grep -q -- "$flags" "$work/fortify/build.ninja" || fail "CXXFLAGS=$flags: not in the build"
+    rm -rf "$work/fortify"
+done
 
 echo "-- cmake --install to a prefix"
 prefix=$work/prefix
@@ -221,15 +244,20 @@ g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(PKG_CONFIG_PATH=$pc_dir p
 "$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the consumer built with pkg-config differs"
 
-echo "-- the Debian packages, built twice from two folders"
+echo "-- the Debian packages, built twice from two folders, once under umask 077"
 # As a distribution builds them: prefix /usr (the libraries then go to the multiarch folder).
+# The second copy is checked out, built and packed under umask 077: the packages' modes must
+# not depend on it.
 arch=$(dpkg --print-architecture)
 for copy in one "second-folder-with-a-longer-path"; do
-    mkdir -p "$work/$copy"
-    git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
-    quietly cmake -S "$work/$copy" -B "$work/$copy/build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr
-    quietly cmake --build "$work/$copy/build" -j "$(jobs)"
-    (cd "$work/$copy/build" && quietly cpack -G DEB -B "$work/$copy/debs")
+    (
+        [ "$copy" = one ] || umask 077
+        mkdir -p "$work/$copy"
+        git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
+        quietly cmake -S "$work/$copy" -B "$work/$copy/build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr
+        quietly cmake --build "$work/$copy/build" -j "$(jobs)"
+        cd "$work/$copy/build" && quietly cpack -G DEB -B "$work/$copy/debs"
+    )
 done
 debs=()
 for package in talvor libtalvor-dev; do
@@ -239,7 +267,11 @@ for package in talvor libtalvor-dev; do
         fail "$(basename "$deb") differs between two build folders"
     debs+=("$deb")
 done
-echo "   both packages byte-identical from two folders"
+echo "   both packages byte-identical from two folders and two umasks"
+for deb in "$work"/one/debs/*.deb; do
+    modes=$(dpkg-deb -c "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
+    [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] || fail "$(basename "$deb") has modes $modes"
+done
 field() { dpkg-deb -f "$1" "$2"; }
 for deb in "${debs[@]}"; do
     [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$deb: Architecture: $(field "$deb" Architecture)"
@@ -253,9 +285,9 @@ program_deb=${debs[0]} dev_deb=${debs[1]}
 [ "$(field "$dev_deb" Section)" = libdevel ] || fail "Section: $(field "$dev_deb" Section)"
 [ -z "$(field "$dev_deb" Depends)" ] || fail "libtalvor-dev depends on $(field "$dev_deb" Depends)"
 dpkg-deb -x "$program_deb" "$work/unpacked-program"
-check_tree "$work/unpacked-program/usr" program
+check_tree "$work/unpacked-program/usr" program debian
 dpkg-deb -x "$dev_deb" "$work/unpacked-dev"
-check_tree "$work/unpacked-dev/usr" development
+check_tree "$work/unpacked-dev/usr" development debian
 # Depends is what dpkg-shlibdeps read from the program: a statically linked program (the
 # default build) needs no shared library and the field stays empty; a dynamically linked one
 # needs libc6 and libstdc++6 at least.
@@ -287,6 +319,9 @@ g++ tests/consumer/convert.cpp -o "$work/convert-deb" $(pkg-config --cflags --li
     fail "g++ with pkg-config could not build the consumer against libtalvor-dev"
 "$work/convert-deb" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the consumer built against libtalvor-dev differs"
+# For the system prefix pkg-config leaves out the system folders.
+[ "$(pkg-config --cflags --libs talvor)" = "-ltalvor_numtext -ltalvor_error" ] ||
+    fail "pkg-config for /usr gives: $(pkg-config --cflags --libs talvor)"
 quietly dpkg -r libtalvor-dev talvor
 [ ! -e /usr/bin/talvor ] || fail "/usr/bin/talvor is still there after removal"
 echo "   installed, talvor 255 and the pkg-config consumer checked, removed"
@@ -304,3 +339,27 @@ tar -xzf "$archive" -C "$work/source"
     check_run build/release/talvor "255 (decimal) = FFh (hexadecimal)" 255
 )
 echo "   $(basename "$archive") unpacked, built and run"
+
+echo "-- the source archive from a checkout under a folder named build, with build folders inside"
+# A path with "+" and "." in it, below a folder named build; a copy made under umask 077 with a
+# version-control folder, the build folder it is packed from, and another build folder made
+# after that one was configured. The archive holds exactly the tracked files, 0644 or 0755.
+checkout="$work/build/tal+vor.x"
+(
+    umask 077
+    mkdir -p "$checkout/.git"
+    git ls-files -z | xargs -0 cp --parents -t "$checkout"
+    echo "ref: refs/heads/main" >"$checkout/.git/HEAD"
+    quietly cmake -S "$checkout" -B "$checkout/build" -G Ninja
+    quietly cmake -S "$checkout" -B "$checkout/_build" -G Ninja
+    cd "$checkout/build" && cpack --config CPackSourceConfig.cmake -B "$work/source2" \
+        >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
+)
+! grep -qi 'warning' "$work/cpack.log" || fail "cpack warned: $(cat "$work/cpack.log")"
+archive2=$work/source2/talvor-$version.tar.gz
+diff <(tar -tzf "$archive2" | grep -v '/$' | sed "s|^talvor-$version/||" | sort) \
+    <(git ls-files | sort) >"$work/archive.diff" ||
+    fail "the archive's files differ from git ls-files (< archive, > git): $(cat "$work/archive.diff")"
+modes=$(tar -tzvf "$archive2" | awk '{print $1}' | sort -u | tr '\n' ' ')
+[ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] || fail "the archive has modes $modes"
+echo "   the archive holds the $(git ls-files | wc -l) tracked files and nothing else, modes 0644/0755"
