@@ -49,6 +49,12 @@ list(GET talvor_month_names ${talvor_month_index} talvor_month_name)
 set(TALVOR_RELEASE_DATE_RFC2822
     "${talvor_weekday_name}, ${talvor_day} ${talvor_month_name} ${talvor_year} 00:00:00 +0000")
 
+# A project that takes this one in as a part of itself installs nothing of it by default, and
+# then nothing is generated for installing either (the tests read the manual page).
+if(NOT TALVOR_INSTALL AND NOT TALVOR_BUILD_TESTS)
+    return()
+endif()
+
 # The generated files: the manual page with the release's date and version, compressed without
 # a name or a time stamp (gzip -9n) as Debian wants it; the changelog likewise; the copyright
 # file in Debian's machine-readable form with the licence's text.

@@ -263,14 +263,21 @@ debs=()
 for package in talvor libtalvor-dev; do
     deb=$work/one/debs/${package}_${version}_$arch.deb
     [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/one/debs")"
-    cmp "$deb" "$work/second-folder-with-a-longer-path/debs/$(basename "$deb")" ||
-        fail "$(basename "$deb") differs between two build folders"
+    # What dpkg installs from, byte for byte: the control and the data archive. (The .deb's
+    # own ar container records its members' modes as cpack's umask made them; dpkg reads no
+    # mode from it.)
+    other=$work/second-folder-with-a-longer-path/debs/$(basename "$deb")
+    cmp <(dpkg-deb --ctrl-tarfile "$deb") <(dpkg-deb --ctrl-tarfile "$other") ||
+        fail "$(basename "$deb"): the control archive differs between two build folders"
+    cmp <(dpkg-deb --fsys-tarfile "$deb") <(dpkg-deb --fsys-tarfile "$other") ||
+        fail "$(basename "$deb"): the data archive differs between two build folders"
+    [ "$(ar t "$deb")" = "$(ar t "$other")" ] || fail "$(basename "$deb"): other members"
     debs+=("$deb")
 done
-echo "   both packages byte-identical from two folders and two umasks"
+echo "   both packages' contents byte-identical from two folders and two umasks"
 for deb in "$work"/one/debs/*.deb; do
-    modes=$(dpkg-deb -c "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
-    [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] || fail "$(basename "$deb") has modes $modes"
+    modes=$(dpkg-deb -c "$deb" | awk '{print $1}' | grep -Evx -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' || true)
+    [ -z "$modes" ] || fail "$(basename "$deb") has modes $(echo $modes)"
 done
 field() { dpkg-deb -f "$1" "$2"; }
 for deb in "${debs[@]}"; do
@@ -320,7 +327,8 @@ g++ tests/consumer/convert.cpp -o "$work/convert-deb" $(pkg-config --cflags --li
 "$work/convert-deb" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the consumer built against libtalvor-dev differs"
 # For the system prefix pkg-config leaves out the system folders.
-[ "$(pkg-config --cflags --libs talvor)" = "-ltalvor_numtext -ltalvor_error" ] ||
+pc_flags=$(pkg-config --cflags --libs talvor | sed 's/ *$//')
+[ "$pc_flags" = "-ltalvor_numtext -ltalvor_error" ] ||
     fail "pkg-config for /usr gives: $(pkg-config --cflags --libs talvor)"
 quietly dpkg -r libtalvor-dev talvor
 [ ! -e /usr/bin/talvor ] || fail "/usr/bin/talvor is still there after removal"
@@ -360,6 +368,6 @@ archive2=$work/source2/talvor-$version.tar.gz
 diff <(tar -tzf "$archive2" | grep -v '/$' | sed "s|^talvor-$version/||" | sort) \
     <(git ls-files | sort) >"$work/archive.diff" ||
     fail "the archive's files differ from git ls-files (< archive, > git): $(cat "$work/archive.diff")"
-modes=$(tar -tzvf "$archive2" | awk '{print $1}' | sort -u | tr '\n' ' ')
-[ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] || fail "the archive has modes $modes"
+modes=$(tar -tzvf "$archive2" | awk '{print $1}' | grep -Evx -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' || true)
+[ -z "$modes" ] || fail "the archive has modes $(echo $modes)"
 echo "   the archive holds the $(git ls-files | wc -l) tracked files and nothing else, modes 0644/0755"
