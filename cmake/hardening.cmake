@@ -138,12 +138,12 @@ int main(int argc, char** argv) {
         endif()
     endif()
 
-    # The stack protector's and FORTIFY's run time on mingw-w64: a link item of every library
-    # and program of the project, after their objects, where the static library resolves their
-    # references (a consumer of a static library gets it as a link-only item, as it must).
-    set(TALVOR_SSP_LIBRARY)
+    # The stack protector's and FORTIFY's run time on mingw-w64: the one link item of the
+    # compile flags, since every object compiled with them needs it. It comes after the objects
+    # and libraries, where the static library resolves their references; a consumer of a
+    # static library of the project gets it as a link-only item, as it must.
     if(talvor_needs_ssp AND talvor_ssp_link)
-        set(TALVOR_SSP_LIBRARY ssp)
+        target_link_libraries(talvor_compile_flags INTERFACE ssp)
     endif()
 
     target_compile_options(talvor_compile_flags INTERFACE -Wformat -Werror=format-security)
@@ -175,7 +175,4 @@ endif()
 # project's own.
 function(talvor_harden_link target)
     target_link_options(${target} PRIVATE ${talvor_hardening_link_options})
-    if(TALVOR_SSP_LIBRARY)
-        target_link_libraries(${target} PRIVATE ${TALVOR_SSP_LIBRARY})
-    endif()
 endfunction()
