@@ -2,7 +2,9 @@
 // (Type mismatch), and 13 only for a text that holds a "%" or an "&" mark. The result depends on
 // nothing but the text; case does not matter; leading white space does not matter; and only 255
 // characters of the number proper are looked at (after a base form's prefix of at most two
-// characters), so cutting the text beyond them changes nothing.
+// characters), so cutting the text beyond them changes nothing. parse_number_prefix reads as
+// parse_number, bit for bit, and takes no more bytes than the text has; its bytes taken read
+// alone as the same value and are taken whole.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +39,25 @@ Reading read(std::string_view text) {
     } catch (const talvor::runtime::RunError& error) {
         r.raised = true;
         r.code = error.code();
+    }
+    return r;
+}
+
+// parse_number_prefix's reading, its length beside it (0 when it raises).
+struct PrefixReading {
+    Reading reading;
+    std::size_t length = 0;
+};
+
+PrefixReading read_prefix(std::string_view text) {
+    PrefixReading r;
+    try {
+        const talvor::numtext::ParsedNumber parsed = talvor::numtext::parse_number_prefix(text);
+        std::memcpy(&r.reading.bits, &parsed.value, sizeof parsed.value);
+        r.length = parsed.length;
+    } catch (const talvor::runtime::RunError& error) {
+        r.reading.raised = true;
+        r.reading.code = error.code();
     }
     return r;
 }
@@ -77,6 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (read(" \t\n" + std::string(text)) != reading) {
         finding("leading white space changes the reading", text);
+    }
+    const PrefixReading prefix = read_prefix(text);
+    if (prefix.reading != reading) {
+        finding("parse_number_prefix reads otherwise than parse_number", text);
+    }
+    if (prefix.length > text.size()) {
+        finding("parse_number_prefix takes more bytes than the text has", text);
+    }
+    if (!reading.raised) {
+        const PrefixReading taken = read_prefix(text.substr(0, prefix.length));
+        if (taken.reading != reading || taken.length != prefix.length) {
+            finding("the bytes that parse_number_prefix takes read otherwise alone", text);
+        }
     }
     const std::size_t start = text.find_first_not_of(" \t\n");
     if (start != std::string_view::npos && text.size() - start > longest_examined) {

@@ -1,4 +1,5 @@
-// parse_number: the decimal form and the base forms, with the type marks.
+// parse_number and parse_number_prefix: the decimal form and the base forms, with the type marks,
+// and where the number ends.
 //
 // The quantities of the reading rules and their names here:
 //
@@ -246,6 +247,17 @@ void check_type_mark(const Cursor& candidate, ReadInteger reading) {
     }
 }
 
+constexpr bool is_type_mark(char upper) noexcept {
+    return upper == '#' || upper == '!' || upper == '%' || upper == '&';
+}
+
+// Where the number ends, with `after_number` right after it (after the white space that the
+// decimal form skips) and its type mark checked: a mark is the number's last character, "%" and
+// "&" checked against it, "#" and "!" accepted.
+const char* end_of_number(const Cursor& after_number) noexcept {
+    return after_number.position() + (is_type_mark(after_number.peek_upper()) ? 1 : 0);
+}
+
 // ---- Decimal form ----
 
 // What the value of a decimal number and its type-mark check depend on, as both readers give
@@ -407,8 +419,9 @@ IntegerReading decimal_integer_reading(const DecimalNumber& number) {
     return reading;
 }
 
-// The decimal form by the general reader, in one pass, its type mark checked.
-DecimalNumber read_decimal_form(Cursor in) {
+// The decimal form by the general reader, in one pass, its type mark checked; `number_end` is
+// set to where the number ends (end_of_number).
+DecimalNumber read_decimal_form(Cursor in, const char*& number_end) {
     DecimalNumber number;
     DecimalCounts counts;
     read_decimal_sign(in, number);
@@ -421,6 +434,7 @@ DecimalNumber read_decimal_form(Cursor in) {
         counts.has_digit && !counts.has_point && !counts.has_exponent_letter;
     // The type mark is tested before Overflow.
     check_type_mark(in, [&number] { return decimal_integer_reading(number); });
+    number_end = end_of_number(in);
     return number;
 }
 
@@ -683,14 +697,22 @@ inline bool read_plain_number_fast_path(const char* begin, const char* end, Deci
                     : read_plain_number_fast_path(LongPlainText(begin, size), number);
 }
 
+// What reading a number gives: its value and the end of its text.
+struct NumberReading {
+    double value;
+    const char* end;
+};
+
 // The decimal form from `begin` (after the white space before the number) to `end`: a plain
-// number by the fast path, anything else by the general reader.
-double read_decimal(const char* begin, const char* end) {
+// number by the fast path, anything else by the general reader. A plain number is the whole
+// text, so it ends at `end`.
+NumberReading read_decimal(const char* begin, const char* end) {
     DecimalNumber number;
+    const char* number_end = end;
     if (!read_plain_number_fast_path(begin, end, number)) {
-        number = read_decimal_form(Cursor(begin, end));
+        number = read_decimal_form(Cursor(begin, end), number_end);
     }
-    return decimal_value(number);
+    return {decimal_value(number), number_end};
 }
 
 // ---- Base forms ----
@@ -753,23 +775,25 @@ bool is_long_integer(const BaseDigits& digits) {
     return digits.has_digit && !digits.beyond_32_bits && digits.magnitude <= limit;
 }
 
-double read_base_form(Cursor in, unsigned base) {
+// A base form from the character after its prefix. It ends after its digits and its type mark;
+// nothing is skipped.
+NumberReading read_base_form(Cursor in, unsigned base) {
     const BaseDigits digits = read_base_digits(in, base);
     if (digits.beyond_32_bits) {
         // No long integer, so a "%" or "&" right after raises Type mismatch. The value is the
         // magnitude of the digits read: below 2^36, exact as a double.
         check_type_mark(in, [] { return IntegerReading{}; });
         const auto magnitude = static_cast<double>(digits.magnitude);
-        return digits.negative ? -magnitude : magnitude;
+        return {digits.negative ? -magnitude : magnitude, end_of_number(in)};
     }
     const std::int32_t value = value_as_read(digits, in.peek_upper());
     check_type_mark(in, [&] { return IntegerReading{is_long_integer(digits), value}; });
-    return static_cast<double>(value);
+    return {static_cast<double>(value), end_of_number(in)};
 }
 
-}  // namespace
-
-double parse_number(std::string_view text) {
+// The number at the start of `text` and where it ends: the one reader of parse_number and
+// parse_number_prefix.
+NumberReading read_number(std::string_view text) {
     const char* position = text.data();
     const char* const end = text.data() + text.size();
     while (position != end && is_white_space_before_number(*position)) {
@@ -790,6 +814,21 @@ double parse_number(std::string_view text) {
         }
     }
     return read_base_form(Cursor(position, end), base);
+}
+
+}  // namespace
+
+// Flattened, and defined before parse_number: the whole reader is built into this function
+// first, which leaves parse_number the only caller of read_number, so that the compilers build
+// all of it into parse_number as one function, as they would without this one, and drop the end
+// that parse_number does not return.
+[[gnu::flatten]] ParsedNumber parse_number_prefix(std::string_view text) {
+    const NumberReading reading = read_number(text);
+    return {reading.value, static_cast<std::size_t>(reading.end - text.data())};
+}
+
+double parse_number(std::string_view text) {
+    return read_number(text).value;
 }
 
 }  // namespace talvor::numtext

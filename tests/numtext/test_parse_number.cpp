@@ -88,6 +88,9 @@ std::vector<ParseCase> parse_cases() {
         reads("ABC", 0.0),
         reads("FF", 0.0),
         reads("1F", 1.0),
+        // The "h" suffix is the converter's: to the reader it is a letter that ends the number.
+        reads("FFh", 0.0),
+        reads("1Fh", 1.0),
         reads(".", 0.0),
         reads("+-5", 0.0),
         reads("--5", 0.0),
@@ -275,6 +278,164 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(c.value))
                 << "read " << *value << ", expected " << c.value;
         }
+    }
+}
+
+// parse_number_prefix on every case of the table: the value or the error of parse_number, and
+// a length within the text whose bytes read alone as the same value.
+TEST(ParseNumberPrefix, ReadsEveryCaseOfTheTableAsParseNumber) {
+    for (const ParseCase& c : parse_cases()) {
+        SCOPED_TRACE("text \"" + shown(c.text) + "\"");
+        std::optional<talvor::numtext::ParsedNumber> parsed;
+        ErrorCode error = 0;
+        try {
+            parsed = talvor::numtext::parse_number_prefix(c.text);
+        } catch (const talvor::runtime::RunError& raised) {
+            error = raised.code();
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_FALSE(parsed.has_value());
+            continue;
+        }
+        ASSERT_EQ(error, 0) << "unexpected error";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed->value),
+                  std::bit_cast<std::uint64_t>(c.value))
+            << "read " << parsed->value << ", expected " << c.value;
+        ASSERT_LE(parsed->length, c.text.size());
+        const double taken = talvor::numtext::parse_number(c.text.substr(0, parsed->length));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(taken), std::bit_cast<std::uint64_t>(c.value))
+            << "the " << parsed->length << " bytes taken read " << taken;
+    }
+}
+
+// A text, the value and the length that parse_number_prefix gives for it, or its error.
+struct PrefixCase {
+    std::string text;
+    double value = 0.0;
+    std::size_t length = 0;
+    ErrorCode error = 0;
+};
+
+PrefixCase takes(std::string text, double value, std::size_t length) {
+    return {std::move(text), value, length, 0};
+}
+PrefixCase raises(std::string text, ErrorCode error) {
+    return {std::move(text), 0.0, 0, error};
+}
+
+TEST(ParseNumberPrefix, TakesTheBytesOfTheNumber) {
+    const std::string three_hundred_zeros(300, '0');
+    const PrefixCase cases[] = {
+        takes("", 0.0, 0),
+        // "a" begins no form: no white space, sign, digit, point, exponent letter or mark.
+        takes("abc", 0.0, 0),
+        takes("123", 123.0, 3),
+        takes("-1.5E-3", -0.0015, 7),
+        // The letter ends the number: the "h" suffix is no part of the reader's rules.
+        takes("FFh", 0.0, 0),
+        takes("1Fh", 1.0, 1),
+        // White space before the number is taken, also when no number follows.
+        takes("   ", 0.0, 3),
+        takes(" \t\n7", 7.0, 4),
+        // CR is no white space before the number, but the decimal form skips it.
+        takes("\r5", 5.0, 2),
+        // The decimal form skips blanks inside the number and after it: a following digit
+        // would continue the number ("1 2" is 12).
+        takes("12 ", 12.0, 3),
+        takes("1 2", 12.0, 3),
+        takes("12 x", 12.0, 3),
+        takes("1\r\n", 1.0, 3),
+        takes(" 1 000x", 1000.0, 6),
+        takes("  - 1 . 5 E + 2  ", -150.0, 17),
+        // An exponent letter without digits is read, with the exponent 0.
+        takes("1E", 1.0, 2),
+        takes("1E+", 1.0, 3),
+        takes("1EX", 1.0, 2),
+        // The second "E" is no exponent digit, and there is one exponent only.
+        takes("5E5E5", 500000.0, 3),
+        // A number without digits: the sign, the point and the exponent are read all the same.
+        takes("-", 0.0, 1),
+        takes("+-5", 0.0, 1),
+        takes(".", 0.0, 1),
+        takes("E5", 0.0, 2),
+        // A second point ends the mantissa; it is taken only when no digit came before it.
+        takes("1.2.3", 1.2, 3),
+        takes("1..x", 1.0, 2),
+        takes("..x", 0.0, 2),
+        takes("1,000", 1.0, 1),
+        // The type mark is part of the number, also after blanks.
+        takes("1.5#", 1.5, 4),
+        takes("1.5!", 1.5, 4),
+        takes("12 %", 12.0, 4),
+        takes("12%34", 12.0, 3),
+        takes("40000&", 40000.0, 6),
+        // A sign with a value too small for a double: -0.
+        takes("-1E-400", -0.0, 7),
+        // NUL ends the number like any other character that continues nothing.
+        takes(std::string("1\0"
+                          "5",
+                          3),
+              1.0, 1),
+        // A base form's prefix is taken with or without digits; nothing is skipped in it.
+        takes("&H", 0.0, 2),
+        takes("&", 0.0, 1),
+        takes("&HG", 0.0, 2),
+        takes("&H FF", 0.0, 2),
+        takes("&HFF ", 255.0, 4),
+        takes("&O78", 7.0, 3),
+        takes("&17", 15.0, 3),
+        takes("&H-FF", -255.0, 5),
+        takes("&HFFFF", -1.0, 6),
+        takes("&HFFFF&", 65535.0, 7),
+        takes("&HFFFF%", -1.0, 7),
+        // Past 32 bits the digits end right after the one that carries the magnitude past
+        // them: "9" makes 0x123456789, so a further digit is not taken, and a mark right after
+        // it is.
+        takes("&H123456789", 4886718345.0, 11),
+        takes("&H1234567890", 4886718345.0, 11),
+        takes("&H123456789#", 4886718345.0, 12),
+        takes("&H1234567890&", 4886718345.0, 11),
+        takes("&O40000000000", 4294967296.0, 13),
+        // The window: 255 characters from the number's first, and a mark beyond it is not
+        // seen.
+        takes("1" + three_hundred_zeros, 1e254, 255),
+        takes("   1" + three_hundred_zeros, 1e254, 258),
+        takes("&H" + std::string(253, '0') + "FF", 255.0, 257),
+        takes("&H" + std::string(254, '0') + "FF", 15.0, 257),
+        takes("1.5" + std::string(251, ' ') + "#", 1.5, 255),
+        takes("1.5" + std::string(252, ' ') + "%", 1.5, 255),
+        takes("1E" + std::string(253, ' ') + "5", 1.0, 255),
+        // The errors of parse_number.
+        raises("1E400", error_number::overflow),
+        raises("40000%", error_number::type_mismatch),
+        raises("1.5&", error_number::type_mismatch),
+        // A sign before "&" makes a decimal number without digits, then the mark "&".
+        raises("-&HFF", error_number::type_mismatch),
+        raises("&H123456789%", error_number::type_mismatch),
+        // The mark is checked before Overflow.
+        raises("1E999%", error_number::type_mismatch),
+        raises("1.5" + std::string(251, ' ') + "%", error_number::type_mismatch),
+    };
+    for (const PrefixCase& c : cases) {
+        SCOPED_TRACE("text \"" + shown(c.text) + "\"");
+        std::optional<talvor::numtext::ParsedNumber> parsed;
+        ErrorCode error = 0;
+        try {
+            parsed = talvor::numtext::parse_number_prefix(c.text);
+        } catch (const talvor::runtime::RunError& raised) {
+            error = raised.code();
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_FALSE(parsed.has_value());
+            continue;
+        }
+        ASSERT_EQ(error, 0) << "unexpected error";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed->value),
+                  std::bit_cast<std::uint64_t>(c.value))
+            << "read " << parsed->value << ", expected " << c.value;
+        EXPECT_EQ(parsed->length, c.length);
     }
 }
 

@@ -378,23 +378,28 @@ TEST(ParseNumberDecimal, ExactIntegerFastPathGivesTheValueOfTheScaling) {
 // and random ones on both sides of each limit of the fast path (18 significant and 19
 // mantissa digits, four exponent digits, texts of 7 and 8 characters) with values from
 // overflow to zero.
-TEST(ParseNumberDecimal, PlainNumberFastPathReadsAsTheGeneralReader) {
-    auto check = [](const std::string& text, const char* suffix) {
-        ASSERT_EQ(outcome_of(text), outcome_of(text + suffix)) << "text \"" << text << "\"";
-    };
+// The texts over the alphabet of the plain numbers, of one to four characters.
+std::vector<std::string> short_plain_alphabet_texts() {
     const std::string_view alphabet = "0123456789.+-EeDd";
+    std::vector<std::string> all;
     std::vector<std::string> texts = {""};
     for (int length = 1; length <= 4; ++length) {
         std::vector<std::string> longer;
         for (const std::string& text : texts) {
             for (const char c : alphabet) {
                 longer.push_back(text + c);
-                check(longer.back(), length % 2 == 0 ? "#" : " ");
+                all.push_back(longer.back());
             }
         }
         texts = std::move(longer);
     }
-    std::mt19937_64 random(fixed_seed);
+    return all;
+}
+
+// A plain number on both sides of each limit of the fast path: an optional sign, leading zeros
+// sometimes, then 0 to 21 significant digits split by the point anywhere, and often an exponent
+// letter, an optional sign and 1 to 6 digits.
+std::string plain_number_text(std::mt19937_64& random) {
     auto digits = [&random](std::size_t count, bool leading_nonzero) {
         std::string run;
         for (std::size_t i = 0; i < count; ++i) {
@@ -405,37 +410,60 @@ TEST(ParseNumberDecimal, PlainNumberFastPathReadsAsTheGeneralReader) {
     };
     static constexpr const char* signs[] = {"", "", "-", "+"};
     static constexpr char letters[] = {'E', 'e', 'D', 'd'};
+    // Leading zeros, then 0 to 21 significant digits, split by the point anywhere.
+    std::string mantissa =
+        std::string(random() % 4 == 0 ? random() % 6 : 0, '0') + digits(random() % 22, true);
+    if (random() % 3 != 0) {
+        mantissa.insert(random() % (mantissa.size() + 1), 1, '.');
+    }
+    std::string text = signs[random() % 4] + mantissa;
+    if (random() % 3 != 0) {
+        text += letters[random() % 4];
+        text += signs[random() % 4];
+        // 1 to 6 digits, sometimes with leading zeros; up to 400 reaches both ends of the range
+        // of a double.
+        const std::size_t exponent_digits = random() % 8 == 0 ? random() % 7 : 0;
+        text +=
+            exponent_digits > 0 ? digits(exponent_digits, false) : std::to_string(random() % 401);
+    }
+    return text;
+}
+
+TEST(ParseNumberDecimal, PlainNumberFastPathReadsAsTheGeneralReader) {
+    auto check = [](const std::string& text, const char* suffix) {
+        ASSERT_EQ(outcome_of(text), outcome_of(text + suffix)) << "text \"" << text << "\"";
+    };
+    for (const std::string& text : short_plain_alphabet_texts()) {
+        check(text, text.size() % 2 == 0 ? "#" : " ");
+    }
+    std::mt19937_64 random(fixed_seed);
     const std::size_t cases = case_count(100'000, 10'000'000);
     for (std::size_t i = 0; i < cases; ++i) {
-        // Leading zeros, then 0 to 21 significant digits, split by the point anywhere.
-        std::string mantissa =
-            std::string(random() % 4 == 0 ? random() % 6 : 0, '0') + digits(random() % 22, true);
-        if (random() % 3 != 0) {
-            mantissa.insert(random() % (mantissa.size() + 1), 1, '.');
-        }
-        std::string text = signs[random() % 4] + mantissa;
-        if (random() % 3 != 0) {
-            text += letters[random() % 4];
-            text += signs[random() % 4];
-            // 0 to 6 digits, sometimes with leading zeros; up to 400 reaches both ends of the
-            // range of a double.
-            const std::size_t exponent_digits = random() % 8 == 0 ? random() % 7 : 0;
-            text += exponent_digits > 0 ? digits(exponent_digits, false)
-                                        : std::to_string(random() % 401);
-        }
-        check(text, i % 2 == 0 ? "#" : " ");
+        check(plain_number_text(random), i % 2 == 0 ? "#" : " ");
     }
 }
 
 // Every text is read within its own bytes: each one is placed right before a page that may not
 // be read, so a read past its end stops the test. The alphabet holds every character that
 // means something to the reader.
+// Every character that means something to the reader, and two that end every form.
+constexpr std::string_view reader_alphabet = "0123456789.+-EeDdHhOoAaFfGg&%#! \t\r\n,\x80";
+
+// A text of 0 to 300 characters of reader_alphabet.
+std::string arbitrary_text(std::mt19937_64& random) {
+    std::string text(random() % 301, ' ');
+    for (char& c : text) {
+        c = reader_alphabet[random() % reader_alphabet.size()];
+    }
+    return text;
+}
+
 TEST(ParseNumberBounds, NeverReadsPastTheText) {
     const talvor_test::GuardPage pages;
     ASSERT_TRUE(pages.ok());
     char* const guard = pages.guard();
 
-    const std::string_view alphabet = "0123456789.+-EeDdHhOoAaFfGg&%#! \t\r\n,\x80";
+    const std::string_view alphabet = reader_alphabet;
     auto read_at_page_end = [&](std::string_view text) {
         char* const start = guard - text.size();
         std::memcpy(start, text.data(), text.size());
@@ -456,12 +484,48 @@ TEST(ParseNumberBounds, NeverReadsPastTheText) {
     std::mt19937_64 random(fixed_seed);
     const std::size_t cases = case_count(100'000, 10'000'000);
     for (std::size_t i = 0; i < cases; ++i) {
-        std::string text(random() % 301, ' ');
-        for (char& c : text) {
-            c = alphabet[random() % alphabet.size()];
-        }
-        read_at_page_end(text);
+        read_at_page_end(arbitrary_text(random));
     }
+}
+
+// A number that runs to the end of the 255-character window, and a tail of characters that
+// would change its reading if they were read.
+struct WindowedText {
+    std::string whole;
+    std::string tail;
+};
+
+WindowedText windowed_text(std::mt19937_64& random) {
+    const std::string_view tail_alphabet = "0123456789%&#!E.";
+    std::string prefix;
+    std::string number(255, '0');
+    if (random() % 3 == 0) {
+        // A base form: zeros, then a few digits at the end of the window.
+        prefix = random() % 2 == 0 ? "&H" : "&O";
+        for (std::size_t j = 250; j < number.size(); ++j) {
+            number[j] = static_cast<char>('0' + random() % 8);
+        }
+    } else {
+        // Decimal: leading white space before the window, then digits and blanks, a point
+        // somewhere, and sometimes an exponent letter near the end of the window.
+        prefix = std::string(random() % 300, random() % 2 == 0 ? ' ' : '\t');
+        for (std::size_t j = 1; j < number.size(); ++j) {
+            const auto pick = random() % 10;
+            number[j] = pick == 0 ? ' ' : pick == 1 ? '\r' : static_cast<char>('0' + pick);
+        }
+        number[0] = random() % 2 == 0 ? '-' : '1';
+        if (random() % 2 == 0) {
+            number[random() % 255] = '.';
+        }
+        if (random() % 2 == 0) {
+            number[250 + random() % 5] = 'E';
+        }
+    }
+    std::string tail(1 + random() % 5, '0');
+    for (char& c : tail) {
+        c = tail_alphabet[random() % tail_alphabet.size()];
+    }
+    return {prefix + number, tail};
 }
 
 // Nothing after the 255-character window counts: a long text reads as its first 255
@@ -471,40 +535,145 @@ TEST(ParseNumberBounds, NeverReadsPastTheText) {
 TEST(ParseNumberBounds, ReadsNothingBeyondTheWindow) {
     std::mt19937_64 random(fixed_seed);
     const std::size_t cases = case_count(20'000, 2'000'000);
-    const std::string_view tail_alphabet = "0123456789%&#!E.";
     for (std::size_t i = 0; i < cases; ++i) {
-        std::string prefix;
-        std::string number(255, '0');
-        if (random() % 3 == 0) {
-            // A base form: zeros, then a few digits at the end of the window.
-            prefix = random() % 2 == 0 ? "&H" : "&O";
-            for (std::size_t j = 250; j < number.size(); ++j) {
-                number[j] = static_cast<char>('0' + random() % 8);
-            }
-        } else {
-            // Decimal: leading white space before the window, then digits and blanks, a point
-            // somewhere, and sometimes an exponent letter near the end of the window.
-            prefix = std::string(random() % 300, random() % 2 == 0 ? ' ' : '\t');
-            for (std::size_t j = 1; j < number.size(); ++j) {
-                const auto pick = random() % 10;
-                number[j] = pick == 0 ? ' ' : pick == 1 ? '\r' : static_cast<char>('0' + pick);
-            }
-            number[0] = random() % 2 == 0 ? '-' : '1';
-            if (random() % 2 == 0) {
-                number[random() % 255] = '.';
-            }
-            if (random() % 2 == 0) {
-                number[250 + random() % 5] = 'E';
-            }
-        }
-        std::string tail(1 + random() % 5, '0');
-        for (char& c : tail) {
-            c = tail_alphabet[random() % tail_alphabet.size()];
-        }
-        const std::string whole = prefix + number;
+        const auto [whole, tail] = windowed_text(random);
         const Outcome windowed = outcome_of(whole);
         ASSERT_EQ(outcome_of(whole + tail), windowed) << whole << " + " << tail;
     }
+}
+
+// ---- parse_number_prefix ----
+
+// What parse_number_prefix gives for a text: the Outcome, and the length when it reads.
+struct PrefixOutcome {
+    Outcome outcome;
+    std::size_t length = 0;
+    friend bool operator==(const PrefixOutcome&, const PrefixOutcome&) = default;
+};
+
+PrefixOutcome prefix_outcome_of(std::string_view text) {
+    try {
+        const talvor::numtext::ParsedNumber parsed = talvor::numtext::parse_number_prefix(text);
+        return {{std::bit_cast<std::uint64_t>(parsed.value), 0}, parsed.length};
+    } catch (const talvor::runtime::RunError& error) {
+        return {{0, error.code()}, 0};
+    }
+}
+
+std::string describe(const PrefixOutcome& prefix) {
+    return describe(prefix.outcome) + ", length " + std::to_string(prefix.length);
+}
+
+// What holds for every text by the reading rules:
+//   - the value, or the error, is parse_number's, bit for bit;
+//   - the length lies within the text;
+//   - the bytes taken, read alone, give the same value and are taken whole. The reader decides
+//     nothing by what lies beyond the number but its type mark, which it takes, and the 16-bit
+//     reading of a base form, which only a following "&" (a mark) changes; and the plain-number
+//     fast path, which only a whole text takes, reads as the general reader;
+//   - an "X" put after the text changes nothing: it continues no form (no digit in any base,
+//     no sign, point, exponent letter, white space or type mark), so the reader stops at it as
+//     it stops at the end of the text. A reader that took the whole text regardless would take
+//     the "X" too.
+::testing::AssertionResult prefix_follows_the_rules(std::string_view text) {
+    const PrefixOutcome prefix = prefix_outcome_of(text);
+    const Outcome whole = outcome_of(text);
+    if (prefix.outcome != whole) {
+        return ::testing::AssertionFailure()
+               << "text \"" << text << "\": prefix read " << describe(prefix) << ", parse_number "
+               << describe(whole);
+    }
+    if (prefix.length > text.size()) {
+        return ::testing::AssertionFailure() << "text \"" << text << "\": length " << prefix.length
+                                             << " past its " << text.size() << " bytes";
+    }
+    if (prefix.outcome.error == 0) {
+        const PrefixOutcome taken = prefix_outcome_of(text.substr(0, prefix.length));
+        if (taken != prefix) {
+            return ::testing::AssertionFailure()
+                   << "text \"" << text << "\": read " << describe(prefix)
+                   << ", its bytes taken read " << describe(taken);
+        }
+    }
+    const PrefixOutcome with_x = prefix_outcome_of(std::string(text) + "X");
+    if (with_x != prefix) {
+        return ::testing::AssertionFailure() << "text \"" << text << "\": read " << describe(prefix)
+                                             << ", with \"X\" after it " << describe(with_x);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The rules above on the texts of the tests of parse_number: every text of up to three
+// characters of the reader's alphabet and of up to four of the plain numbers' alphabet, and
+// random arbitrary, plain, windowed and (with the x87 unit) decimal texts.
+TEST(ParseNumberPrefix, FollowsTheReadingRulesOnGeneratedTexts) {
+    ASSERT_TRUE(prefix_follows_the_rules(""));
+    for (const char a : reader_alphabet) {
+        ASSERT_TRUE(prefix_follows_the_rules(std::string(1, a)));
+        for (const char b : reader_alphabet) {
+            ASSERT_TRUE(prefix_follows_the_rules(std::string{a, b}));
+            for (const char c : reader_alphabet) {
+                ASSERT_TRUE(prefix_follows_the_rules(std::string{a, b, c}));
+            }
+        }
+    }
+    for (const std::string& text : short_plain_alphabet_texts()) {
+        ASSERT_TRUE(prefix_follows_the_rules(text));
+    }
+    std::mt19937_64 random(fixed_seed);
+    const std::size_t cases = case_count(50'000, 5'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        ASSERT_TRUE(prefix_follows_the_rules(arbitrary_text(random)));
+        ASSERT_TRUE(prefix_follows_the_rules(plain_number_text(random)));
+        const auto [whole, tail] = windowed_text(random);
+        ASSERT_TRUE(prefix_follows_the_rules(whole));
+        ASSERT_TRUE(prefix_follows_the_rules(whole + tail));
+    }
+#if TALVOR_TEST_HAS_X87
+    DecimalTextGenerator generator(fixed_seed);
+    for (std::size_t i = 0; i < cases; ++i) {
+        ASSERT_TRUE(prefix_follows_the_rules(generator.next()));
+    }
+#endif
+}
+
+// Texts whose every byte is part of the number, so that the length is known without the
+// reader: a plain number (sign, digits, point, exponent letter, exponent sign and digits), the
+// generated decimal texts (the same with one blank, tab, CR or LF somewhere, which the decimal
+// form skips; all shorter than the window). After them, a tail that continues no form adds
+// nothing, and one of blanks and a type mark adds itself: the decimal form takes the white
+// space it skips and the mark.
+TEST(ParseNumberPrefix, TakesAWholeNumberAndNothingThatCannotContinueIt) {
+    struct Tail {
+        const char* text;
+        std::size_t taken;
+    };
+    const Tail tails[] = {
+        {"", 0},  {"X", 0},  {",5", 0},      {"\x80", 0}, {"G", 0},  {"/1", 0},
+        {"$", 0}, {" X", 1}, {"\r\n\tX", 3}, {"#", 1},    {"!5", 1}, {" \t!", 3},
+    };
+    auto check = [&tails](const std::string& number) {
+        const Outcome expected = outcome_of(number);
+        for (const Tail& tail : tails) {
+            const std::string text = number + tail.text;
+            const PrefixOutcome prefix = prefix_outcome_of(text);
+            ASSERT_EQ(prefix.outcome, expected) << "text \"" << text << "\"";
+            if (expected.error == 0) {
+                ASSERT_EQ(prefix.length, number.size() + tail.taken) << "text \"" << text << "\"";
+            }
+        }
+    };
+    std::mt19937_64 random(fixed_seed);
+    const std::size_t cases = case_count(50'000, 5'000'000);
+    for (std::size_t i = 0; i < cases; ++i) {
+        check(plain_number_text(random));
+    }
+#if TALVOR_TEST_HAS_X87
+    DecimalTextGenerator generator(fixed_seed);
+    for (std::size_t i = 0; i < cases; ++i) {
+        check(generator.next());
+    }
+#endif
 }
 
 }  // namespace
