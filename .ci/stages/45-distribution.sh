@@ -97,8 +97,10 @@ echo "-- blhc on the build log"
 # is checked to be one below.
 status=0
 blhc --all --debian "$log" >"$work/blhc" 2>&1 || status=$?
-[ "$status" -eq 0 ] && [ ! -s "$work/blhc" ] || fail "blhc (status $status):
+if [ "$status" -ne 0 ] || [ -s "$work/blhc" ]; then
+    fail "blhc (status $status):
 $(cat "$work/blhc")"
+fi
 # blhc passes a log without a single compile line too: the log must have some.
 [ "$(grep -cE '(^|/)(c\+\+|g\+\+)(-[0-9]+)? .* -c ' "$log")" -ge 10 ] ||
     fail "the build log shows no compile lines: blhc had nothing to read"
