@@ -84,6 +84,12 @@ configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
 configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
 
+if(NOT TALVOR_INSTALL)
+    return()
+endif()
+
+# The compressed files are for the install alone: a build without install rules (a parent
+# project's, say) neither makes them nor needs gzip.
 find_program(TALVOR_GZIP gzip REQUIRED)
 set(talvor_gzipped changelog)
 if(TARGET talvor)
@@ -98,10 +104,6 @@ foreach(name ${talvor_gzipped})
     list(APPEND talvor_gzipped_files ${talvor_generated}/${name}.gz)
 endforeach()
 add_custom_target(talvor_package_files ALL DEPENDS ${talvor_gzipped_files})
-
-if(NOT TALVOR_INSTALL)
-    return()
-endif()
 
 set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
 # Directories that an install makes are 0755, whatever the umask of the one who installs.

@@ -53,6 +53,15 @@ function(talvor_public_library name export_name)
     if(type STREQUAL SHARED_LIBRARY)
         target_compile_definitions(${name} PRIVATE TALVOR_SHARED_LIBRARY)
         talvor_harden_link(${name})
+        # Installed outside the system's library folders, a library finds the others that it
+        # needs beside itself ($ORIGIN), wherever the tree was installed or moved to: a
+        # consumer's run path (DT_RUNPATH) serves only the consumer's own needs, so a plugin that
+        # links the number library alone would not find the error library that it loads in turn.
+        set(system_libdirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES}
+            ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+        if(NOT WIN32 AND NOT APPLE AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST system_libdirs)
+            set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        endif()
         add_library(${name}_static STATIC ${ARG_UNPARSED_ARGUMENTS})
         talvor_library_settings(${name}_static)
         set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name}_internal)

@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# The number library as other projects take it in. tests/consumer_parent, a project with
+# targets of its own named runtime, error, numtext and converter, builds TALVOR as a part of
+# itself, by add_subdirectory and by FetchContent from the source archive, with no build type
+# and as Debug: its cache keeps its own build type, TALVOR builds its two libraries and nothing
+# else (no program, manual page or tests), installs nothing into the parent's install, and
+# passes none of its warning, hardening or path-mapping flags on to the parent's targets. The
+# shared libraries (BUILD_SHARED_LIBS) export only the API; a RunError thrown inside a
+# consumer's own shared library is caught in its program, with TALVOR static and shared; a
+# shared library that holds the static TALVOR exports nothing of it but RunError's type and can
+# be unloaded. The pkg-config file drops the system folders for the prefix /usr and is
+# relocatable elsewhere. All of it happens in a temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need_packages cmake ninja-build g++ pkg-config binutils
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# quietly COMMAND...: runs it with its output kept back, and shown only when it fails.
+quietly() {
+    "$@" >"$work/log" 2>&1 || fail "$* (status $?):
+$(cat "$work/log")"
+}
+
+# check_output EXPECTED_FILE COMMAND...: the command succeeds, writes nothing to standard
+# error, and writes exactly the expected lines.
+check_output() {
+    local expected=$1 status=0
+    shift
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 0 ] || fail "$* exited with $status: $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "$* wrote to standard error: $(cat "$work/err")"
+    diff "$expected" "$work/out" || fail "$*: output differs (< expected, > got)"
+}
+
+version=$(sed -n 's/^project(talvor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+
+# What the consumers print (the same program and lines as .ci/stages/40-install.sh's).
+consumer_args=(255 '&HFFFF' 2.5 1E999 40000% 2147483648)
+cat >"$work/convert.expected" <<'EOF'
+255 -> decimal " 255", hexadecimal "FF"
+&HFFFF -> decimal "-1", hexadecimal "FFFFFFFF"
+2.5 -> decimal " 2.5", hexadecimal "2"
+1E999 -> error 6: Overflow
+40000% -> error 13: Type mismatch
+2147483648 -> error 6: Overflow
+EOF
+cat >"$work/plugin_user.expected" <<'EOF'
+255 -> 255
+40000% -> error 13: Type mismatch
+1E400 -> error 6: Overflow
+EOF
+cat >"$work/plugin_unload.expected" <<'EOF'
+255 -> 255
+1E400 -> Overflow
+unloaded
+EOF
+echo "runtime error numtext" >"$work/converter.expected"
+
+# The symbols that a shared TALVOR library exports, demangled, one a line: the API of
+# <talvor/numtext.hpp>, and talvor::RunError's what() and type.
+cat >"$work/numtext.exports" <<'EOF'
+talvor::numtext::compare_double(double, double)
+talvor::numtext::compare_long(int, int)
+talvor::numtext::format_decimal(double, char*)
+talvor::numtext::format_decimal[abi:cxx11](double)
+talvor::numtext::format_hex(int, char*)
+talvor::numtext::format_hex[abi:cxx11](int)
+talvor::numtext::parse_number(std::basic_string_view<char, std::char_traits<char> >)
+talvor::numtext::round_to_long(double)
+EOF
+cat >"$work/error.exports" <<'EOF'
+talvor::RunError::what() const
+typeinfo for talvor::RunError
+typeinfo name for talvor::RunError
+vtable for talvor::RunError
+EOF
+
+# exports LIBRARY: the demangled names of the dynamic symbols that LIBRARY defines.
+exports() { nm -D --defined-only "$1" | awk '{print $3}' | c++filt | sort -u; }
+
+# check_no_unique LIBRARY: no GNU unique symbol (nm's "u"), which would keep it loaded.
+check_no_unique() {
+    local unique
+    unique=$(nm -D "$1" | awk '$2 == "u"' | c++filt)
+    [ -z "$unique" ] || fail "$1 has GNU unique symbols, so it cannot be unloaded:
+$unique"
+}
+
+# words_of BUILD_FOLDER TARGET: the words of the compile and link variables of TARGET's build
+# statements in build.ninja, one "VARIABLE WORD" a line; "none" when TARGET has no statement.
+words_of() {
+    awk -v target="$2" '
+        /^build / {
+            rule = $0
+            sub(/^build ([^:]|\$:)*: /, "", rule)
+            sub(/ .*/, "", rule)
+            current = rule ~ ("^CXX_[A-Z_]+__" target "_(unscanned_)?[A-Za-z]*$")
+            if (current) found = 1
+            next
+        }
+        /^  [A-Z_]+ = / && current {
+            name = $1
+            if (name !~ /^(FLAGS|DEFINES|INCLUDES|LINK_FLAGS|LINK_LIBRARIES|LINK_PATH|LANGUAGE_COMPILE_FLAGS|ARCH_FLAGS)$/) next
+            for (i = 3; i <= NF; i++) print name, $i
+            next
+        }
+        !/^  / { current = 0 }
+        END { if (!found) print "none" }
+    ' "$1/build.ninja"
+}
+
+# foreign_words BUILD_FOLDER TARGET BUILD_TYPE: the words in TARGET's compile and link lines
+# that the parent project did not ask for. The parent sets no flags: CMake itself adds the build
+# type's -g (Debug; also on a static library's archive line), -fPIC and -D<target>_EXPORTS for a
+# shared library, the parent its own PARENT_PART; what TALVOR's targets pass on is their include
+# folder, a C++ standard of 17 or later, and their libraries (files, with CMake's run paths for
+# shared ones).
+foreign_words() {
+    local debug_flag='^$'
+    [ "$3" != Debug ] || debug_flag='^-g$'
+    words_of "$1" "$2" | awk -v debug_flag="$debug_flag" '
+        $1 == "LANGUAGE_COMPILE_FLAGS" && $2 ~ debug_flag { next }
+        $1 == "FLAGS" && ($2 ~ debug_flag || $2 == "-fPIC" ||
+                          $2 ~ /^-std=(c|gnu)\+\+(17|1z|20|2a|23|2b|26|2c)$/) { next }
+        $1 == "DEFINES" && $2 ~ /^-D([a-z_]+_EXPORTS|PARENT_PART=[a-z]+)$/ { next }
+        $1 == "INCLUDES" && ($2 ~ /^-I/ || $2 == "-isystem" || $2 ~ /^\//) { next }
+        $1 == "LINK_LIBRARIES" && ($2 ~ /^[^-]/ || $2 ~ /^-Wl,-rpath(-link)?,[^,]*$/ || $2 == "-ldl") { next }
+        { print }
+    '
+}
+
+# check_parent BUILD_FOLDER TALVOR_FOLDER BUILD_TYPE: the parent project's build, with TALVOR in
+# TALVOR_FOLDER (a folder of BUILD_FOLDER, or "" when it came installed).
+check_parent() {
+    local dir=$1 sub=$2 type=$3 target foreign
+    grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt" ||
+        fail "$dir: the parent's build type is not '$type': $(grep '^CMAKE_BUILD_TYPE:' "$dir/CMakeCache.txt")"
+    # None of TALVOR's flags on the parent's own targets. The same reading of build.ninja finds
+    # TALVOR's flags on TALVOR's own library, so it reads the file right.
+    for target in runtime error numtext converter convert plugin plugin_user plugin_unload; do
+        foreign=$(foreign_words "$dir" "$target" "$type")
+        [ -z "$foreign" ] || fail "$dir: the parent's target $target has words it did not ask for:
+$foreign"
+    done
+    if [ -n "$sub" ]; then
+        foreign_words "$dir" talvor_numtext "$type" | grep -q '^FLAGS -fstack-protector-strong$' ||
+            fail "$dir: build.ninja shows no hardening flags on talvor_numtext: the check reads it wrong"
+        # No target of TALVOR's program, manual page or tests exists in the parent's build.
+        ninja -C "$dir" -t targets all | sed 's/: .*//; s|^'"$dir"'/||' | sort -u >"$work/targets"
+        grep -qx "$sub/numtext/libtalvor_numtext.a" "$work/targets" ||
+            fail "$dir: no libtalvor_numtext.a among the build's targets"
+        local extra
+        extra=$(grep -E "^($sub/talvor|.*talvor\.1\.gz|.*(_tests|check_every_long|generate_tails|screen_test_program)|$sub/tests/.*)$" \
+            "$work/targets" || true)
+        [ -z "$extra" ] || fail "$dir: TALVOR's program, manual page or tests are targets:
+$extra"
+        # And the build made nothing in TALVOR's folder but its two libraries and their objects:
+        # no packaging files either (the files that configure wrote are listed before the build).
+        extra=$(find "$dir/$sub" -type f -printf '%P\n' | sort | comm -13 "$dir.configured" - |
+            grep -vE '^(runtime|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' ||
+            true)
+        [ -z "$extra" ] || fail "$dir: the build made more of TALVOR than its two libraries:
+$extra"
+        [ ! -e "$dir/CTestTestfile.cmake" ] || fail "$dir: tests were registered"
+        # The parent's install holds nothing of TALVOR (nor anything of its own: it installs
+        # nothing).
+        quietly cmake --install "$dir" --prefix "$dir-installed"
+        [ -z "$(find "$dir-installed" -type f 2>/dev/null)" ] ||
+            fail "$dir: the parent's install holds TALVOR's files: $(find "$dir-installed" -type f)"
+    fi
+    check_output "$work/converter.expected" "$dir/converter"
+    check_output "$work/convert.expected" "$dir/convert" "${consumer_args[@]}"
+    check_output "$work/plugin_user.expected" "$dir/plugin_user" 255 40000% 1E400
+    check_output "$work/plugin_unload.expected" "$dir/plugin_unload" "$dir/libplugin.so"
+    check_no_unique "$dir/libplugin.so"
+}
+
+echo "-- the source archive; a /usr install into a staging folder"
+usr_build=$work/usr-build
+quietly cmake -S . -B "$usr_build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DTALVOR_BUILD_PROGRAM=OFF
+(cd "$usr_build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
+archive=$work/source/talvor-$version.tar.gz
+[ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
+quietly cmake --build "$usr_build" -j "$(jobs)"
+DESTDIR=$work/root quietly cmake --install "$usr_build"
+
+echo "-- the parent project: TALVOR by add_subdirectory and by FetchContent, no type and Debug"
+for how in subdirectory fetch; do
+    for type in "" Debug; do
+        dir=$work/parent-$how-${type:-none}
+        args=(-DTALVOR_FROM="$how")
+        sub=talvor
+        if [ "$how" = fetch ]; then
+            args+=(-DTALVOR_ARCHIVE="$archive")
+            sub=_deps/talvor-build
+        fi
+        [ -z "$type" ] || args+=(-DCMAKE_BUILD_TYPE="$type")
+        quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja "${args[@]}"
+        find "$dir/$sub" -type f -printf '%P\n' | sort >"$dir.configured"
+        quietly cmake --build "$dir" -j "$(jobs)"
+        check_parent "$dir" "$sub" "$type"
+        # The plugin holds the static libraries: of TALVOR it exports RunError's type only.
+        leaked=$(exports "$dir/libplugin.so" | grep talvor | grep -vxFf "$work/error.exports" || true)
+        [ -z "$leaked" ] || fail "$dir: libplugin.so exports TALVOR's symbols:
+$leaked"
+        exports "$dir/libplugin.so" | grep -qxF 'typeinfo for talvor::RunError' ||
+            fail "$dir: libplugin.so does not export RunError's type, so no one else can catch it"
+        echo "   $how, build type '${type:-}': built, no flags passed on, static plugin checked"
+    done
+done
+
+echo "-- the shared libraries"
+shared=$work/shared
+quietly cmake -S . -B "$work/shared-build" -G Ninja -DBUILD_SHARED_LIBS=ON \
+    -DTALVOR_BUILD_PROGRAM=OFF -DCMAKE_INSTALL_PREFIX="$shared"
+quietly cmake --build "$work/shared-build" -j "$(jobs)"
+quietly cmake --install "$work/shared-build"
+for name in numtext error; do
+    library=$shared/lib/libtalvor_$name.so.1
+    [ -f "$library" ] || fail "no $library: $(ls "$shared/lib")"
+    readelf -dW "$library" | grep -qF "(SONAME)             Library soname: [libtalvor_$name.so.1]" ||
+        fail "$library: its SONAME is not libtalvor_$name.so.1"
+    exports "$library" | diff "$work/$name.exports" - ||
+        fail "$library exports other symbols than these (< allowed, > exported)"
+    check_no_unique "$library"
+done
+consumer=$work/consumer-shared
+quietly cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$shared"
+quietly cmake --build "$consumer"
+ldd "$consumer/convert" >"$work/ldd"
+grep -qE "^\s*libtalvor_numtext\.so\.1 => $shared/lib/libtalvor_numtext\.so\.1 " "$work/ldd" ||
+    fail "the consumer does not load libtalvor_numtext.so.1 from $shared: $(cat "$work/ldd")"
+check_output "$work/convert.expected" "$consumer/convert" "${consumer_args[@]}"
+dir=$work/parent-package
+quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja -DTALVOR_FROM=package \
+    -DCMAKE_PREFIX_PATH="$shared"
+quietly cmake --build "$dir" -j "$(jobs)"
+readelf -dW "$dir/libplugin.so" | grep -qF '(NEEDED)             Shared library: [libtalvor_numtext.so.1]' ||
+    fail "libplugin.so does not load libtalvor_numtext.so.1"
+check_parent "$dir" "" ""
+! exports "$dir/libplugin.so" | grep -q talvor ||
+    fail "libplugin.so defines TALVOR's symbols itself: $(exports "$dir/libplugin.so" | grep talvor)"
+echo "   SONAMEs, the exports, the consumer and the plugin checked"
+
+echo "-- pkg-config"
+# Prefix /usr: the file names the system folders, which pkg-config leaves out.
+pc=$(find "$work/root/usr/lib" -name talvor.pc)
+[ -n "$pc" ] || fail "no talvor.pc in the /usr install"
+grep -qx 'prefix=/usr' "$pc" || fail "$pc: $(grep '^prefix=' "$pc")"
+# pkgconf ends what it prints with a blank: the words are compared, without it.
+flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs talvor | sed 's/ *$//')
+[ "$flags" = "-ltalvor_numtext -ltalvor_error" ] || fail "pkg-config for the /usr install: '$flags'"
+# shellcheck disable=SC2086
+g++ tests/consumer/convert.cpp -o "$work/convert-usr" -I"$work/root/usr/include" \
+    -L"$(dirname "$(dirname "$pc")")" $flags || fail "g++ could not build the consumer with '$flags'"
+check_output "$work/convert.expected" "$work/convert-usr" "${consumer_args[@]}"
+# Any other prefix: the file finds the folders from where it lies, so the tree can be moved.
+# shellcheck disable=SC2016
+grep -qx 'prefix=${pcfiledir}/../..' "$shared/lib/pkgconfig/talvor.pc" ||
+    fail "the shared install's talvor.pc: $(grep '^prefix=' "$shared/lib/pkgconfig/talvor.pc")"
+moved=$work/moved/elsewhere
+mkdir -p "$(dirname "$moved")"
+mv "$shared" "$moved"
+flags=$(PKG_CONFIG_PATH=$moved/lib/pkgconfig pkg-config --cflags --libs talvor | sed 's/ *$//')
+pcdir=$moved/lib/pkgconfig/../..
+[ "$flags" = "-I$pcdir/include -L$pcdir/lib -ltalvor_numtext -ltalvor_error" ] ||
+    fail "pkg-config for the moved install: '$flags'"
+# shellcheck disable=SC2086
+g++ tests/consumer/convert.cpp -o "$work/convert-moved" $flags -Wl,-rpath,"$moved/lib" ||
+    fail "g++ could not build the consumer with '$flags'"
+check_output "$work/convert.expected" "$work/convert-moved" "${consumer_args[@]}"
+ldd "$work/convert-moved" | grep -qF "$moved/lib/libtalvor_numtext.so.1" ||
+    fail "the moved consumer does not load $moved/lib/libtalvor_numtext.so.1"
+echo "   /usr: '-ltalvor_numtext -ltalvor_error'; a moved install found from where the file lies"
