@@ -129,9 +129,11 @@ int main(int argc, char** argv) {
         endforeach()
         if(talvor_fortify_level)
             set(talvor_needs_ssp ${MINGW})
-            # Only where the optimiser runs.
+            # Only where the optimiser runs: the build types that optimise (a build with no
+            # type, as a parent project may leave it, compiles without -O).
             target_compile_options(talvor_compile_flags INTERFACE
-                $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${talvor_fortify_level}>)
+                $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE
+                -D_FORTIFY_SOURCE=${talvor_fortify_level}>)
             list(APPEND talvor_hardening_applied -D_FORTIFY_SOURCE=${talvor_fortify_level})
         else()
             list(APPEND talvor_hardening_missing -D_FORTIFY_SOURCE)

@@ -76,6 +76,7 @@ talvor::numtext::format_decimal[abi:cxx11](double)
 talvor::numtext::format_hex(int, char*)
 talvor::numtext::format_hex[abi:cxx11](int)
 talvor::numtext::parse_number(std::basic_string_view<char, std::char_traits<char> >)
+talvor::numtext::parse_number_prefix(std::basic_string_view<char, std::char_traits<char> >)
 talvor::numtext::round_to_long(double)
 EOF
 cat >"$work/error.exports" <<'EOF'
@@ -86,7 +87,7 @@ vtable for talvor::RunError
 EOF
 
 # exports LIBRARY: the demangled names of the dynamic symbols that LIBRARY defines.
-exports() { nm -D --defined-only "$1" | awk '{print $3}' | c++filt | sort -u; }
+exports() { nm -D --defined-only "$1" | awk '{print $3}' | c++filt | LC_ALL=C sort -u; }
 
 # check_no_unique LIBRARY: no GNU unique symbol (nm's "u"), which would keep it loaded.
 check_no_unique() {
