@@ -15,10 +15,8 @@ void clear_variables() {
 }
 
 // The module has no numbered lines: its statement table holds only the ending entry.
-constexpr runtime::StatementEntry statement_table[] = {{0, 0}};
-
 constexpr runtime::ModuleHeader header = {
-    {'T', 'A', 'L', 'V', 'O', 'R', ' ', ' '}, statement_table, clear_variables, main_sequence};
+    {'T', 'A', 'L', 'V', 'O', 'R', ' ', ' '}, clear_variables, main_sequence};
 
 bool is_help_request(const runtime::String& text) {
     return runtime::compare_strings(text, "") == runtime::Ordering::equal ||

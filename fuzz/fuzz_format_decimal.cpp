@@ -19,8 +19,8 @@
 
 #include <talvor/numtext.hpp>
 
+#include "error/error.hpp"
 #include "fuzz/finding.hpp"
-#include "runtime/error.hpp"
 
 namespace {
 
@@ -106,9 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double again;
     try {
         again = talvor::numtext::parse_number(text);
-    } catch (const talvor::runtime::RunError& error) {
-        if (error.code() == talvor::runtime::error_number::overflow &&
-            rest == beyond_the_overflow_bound) {
+    } catch (const talvor::RunError& error) {
+        if (error.code() == talvor::error_number::overflow && rest == beyond_the_overflow_bound) {
             return 0;
         }
         finding("parse_number raises an error on a formatted text", text);

@@ -13,8 +13,8 @@
 
 #include <talvor/numtext.hpp>
 
+#include "error/error.hpp"
 #include "fuzz/finding.hpp"
-#include "runtime/error.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ using talvor_fuzz::finding;
 
 struct Reading {
     bool raised = false;
-    talvor::runtime::ErrorCode code = 0;
+    talvor::ErrorCode code = 0;
     std::uint64_t bits = 0;
 
     friend bool operator==(const Reading&, const Reading&) = default;
@@ -36,7 +36,7 @@ Reading read(std::string_view text) {
             finding("a value that is not finite", text);
         }
         std::memcpy(&r.bits, &value, sizeof value);
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         r.raised = true;
         r.code = error.code();
     }
@@ -55,7 +55,7 @@ PrefixReading read_prefix(std::string_view text) {
         const talvor::numtext::ParsedNumber parsed = talvor::numtext::parse_number_prefix(text);
         std::memcpy(&r.reading.bits, &parsed.value, sizeof parsed.value);
         r.length = parsed.length;
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         r.reading.raised = true;
         r.reading.code = error.code();
     }
@@ -81,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Reading reading = read(text);
     if (reading.raised) {
-        if (reading.code != talvor::runtime::error_number::overflow &&
-            reading.code != talvor::runtime::error_number::type_mismatch) {
+        if (reading.code != talvor::error_number::overflow &&
+            reading.code != talvor::error_number::type_mismatch) {
             finding("an error other than Overflow and Type mismatch", text);
         }
-        if (reading.code == talvor::runtime::error_number::type_mismatch &&
+        if (reading.code == talvor::error_number::type_mismatch &&
             text.find_first_of("%&") == std::string_view::npos) {
             finding("Type mismatch without a % or & mark", text);
         }

@@ -39,10 +39,10 @@
 #include <string_view>
 
 #include <talvor/numtext.hpp>
+#include "error/error.hpp"
 #include "numtext/extended.hpp"
 #include "numtext/pow10_tables.hpp"
 #include "numtext/powers_of_ten.hpp"
-#include "runtime/error.hpp"
 
 namespace talvor::numtext {
 
@@ -234,12 +234,12 @@ void check_type_mark(const Cursor& candidate, ReadInteger reading) {
     switch (candidate.peek_upper()) {
         case '%':
             if (!is_short_integer(reading())) {
-                runtime::raise_error(runtime::error_number::type_mismatch);
+                raise_error(error_number::type_mismatch);
             }
             break;
         case '&':
             if (!reading().long_integer) {
-                runtime::raise_error(runtime::error_number::type_mismatch);
+                raise_error(error_number::type_mismatch);
             }
             break;
         default:
@@ -471,7 +471,7 @@ double scaled_value(const DecimalNumber& number) {
         extended_from_padded_digits(padded_digits(number)),
         std::clamp(number.scale_exponent, scale_exponent_min, scale_exponent_max));
     if (compare_magnitude(scaled, overflow_bound) >= 0) {
-        runtime::raise_error(runtime::error_number::overflow);
+        raise_error(error_number::overflow);
     }
     return with_sign(scaled.to_double(), number.negative);
 }

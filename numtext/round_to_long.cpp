@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include <talvor/numtext.hpp>
+#include "error/error.hpp"
 #include "numtext/binary64.hpp"
-#include "runtime/error.hpp"
 
 namespace talvor::numtext {
 
@@ -57,13 +57,13 @@ std::int32_t round_to_long(double value) {
     const int exponent_field = static_cast<int>((bits >> fraction_bits) & exponent_field_max);
     // A NaN or an infinity has no nearest integer.
     if (exponent_field == exponent_field_max) {
-        runtime::raise_error(runtime::error_number::overflow);
+        raise_error(error_number::overflow);
     }
     // The test of the range is made on the rounded value: −2147483648.5 rounds to the even
     // −2147483648 and is accepted, 2147483647.5 rounds to 2147483648 and is not.
     const std::uint64_t magnitude = rounded_magnitude(exponent_field, bits & fraction_mask);
     if (magnitude > (negative ? long_min_magnitude : long_max_magnitude)) {
-        runtime::raise_error(runtime::error_number::overflow);
+        raise_error(error_number::overflow);
     }
     // Negated in unsigned arithmetic, so that 2^31 gives −2147483648 without overflow.
     const std::uint64_t result = negative ? std::uint64_t{0} - magnitude : magnitude;

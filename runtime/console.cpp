@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/screen.hpp"
 

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/locale_character_set.hpp"
 
 #ifdef TALVOR_COVERAGE

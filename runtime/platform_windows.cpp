@@ -16,7 +16,7 @@
 
 #include <windows.h>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 
 namespace talvor::runtime::platform {
 namespace {

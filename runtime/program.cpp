@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <new>
 
+#include "error/messages.hpp"
 #include "runtime/console.hpp"
-#include "runtime/messages.hpp"
 
 namespace talvor::runtime {
 namespace {
@@ -34,34 +34,8 @@ void write_hex4(std::uint16_t value) noexcept {
     write_report_text(std::string_view(text, 4));
 }
 
-void write_decimal(std::uint16_t value) noexcept {
-    char text[5];
-    int n = 0;
-    do {
-        text[4 - n++] = static_cast<char>('0' + value % 10);
-        value = static_cast<std::uint16_t>(value / 10);
-    } while (value != 0);
-    write_report_text(std::string_view(text + 5 - n, static_cast<std::size_t>(n)));
-}
-
 void write_message(std::uint16_t number) noexcept {
     write_report_text(message_text(number));
-}
-
-// The line number of the table entry with the greatest address below `offset`; false when no
-// entry lies below it.
-bool line_number_below(const StatementEntry* table, std::uint16_t offset,
-                       std::uint16_t& line) noexcept {
-    bool found = false;
-    std::uint16_t best_address = 0;
-    for (const StatementEntry* e = table; e->address != 0; ++e) {
-        if (e->address < offset && (!found || e->address > best_address)) {
-            found = true;
-            best_address = e->address;
-            line = e->line_number;
-        }
-    }
-    return found;
 }
 
 void report_untrapped() noexcept {
@@ -70,16 +44,10 @@ void report_untrapped() noexcept {
     if (errors.error_code < message_number::requires_dos) {
         if (errors.error_code < message_number::no_line_number_in) {
             write_message(message_number::in);
-            if (current_module->statement_table != nullptr) {
-                write_message(message_number::line);
-                std::uint16_t line = 0;
-                if (line_number_below(current_module->statement_table, errors.error_offset, line)) {
-                    write_decimal(line);
-                    write_message(message_number::of);
-                } else {
-                    write_message(message_number::no_line_number_in);
-                }
-            }
+            // The old run time looked the statement's line up in the module's line-number
+            // table; the project's modules keep none, so every report names no line.
+            write_message(message_number::line);
+            write_message(message_number::no_line_number_in);
         }
         write_message(message_number::module);
         write_report_text(std::string_view(current_module->module_name, 8));

@@ -11,24 +11,16 @@
 
 #include <cstdint>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 
 namespace talvor::runtime {
 
 using Label = void (*)();
 
-// One entry of a module's statement table: a statement address and its line number.
-struct StatementEntry {
-    std::uint16_t address;
-    std::uint16_t line_number;
-};
-
 struct ModuleHeader {
     // The module name followed by blanks: exactly 8 characters.
     char module_name[8];
-    // Entries ended by an address of 0; nullptr when the module has no table.
-    const StatementEntry* statement_table;
     // Sets every module variable to empty or zero.
     void (*clear_variables)();
     // The first statement.

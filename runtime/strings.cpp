@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 
 namespace talvor::runtime {

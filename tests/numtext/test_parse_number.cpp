@@ -11,12 +11,12 @@
 #include <vector>
 
 #include <talvor/numtext.hpp>
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 
 namespace {
 
-using talvor::runtime::ErrorCode;
-namespace error_number = talvor::runtime::error_number;
+using talvor::ErrorCode;
+namespace error_number = talvor::error_number;
 
 // A text and what reading it must give: a double (bit for bit, so −0 differs from +0) or an
 // error number.
@@ -267,7 +267,7 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
         ErrorCode error = 0;
         try {
             value = talvor::numtext::parse_number(c.text);
-        } catch (const talvor::runtime::RunError& raised) {
+        } catch (const talvor::RunError& raised) {
             error = raised.code();
         }
         if (c.error != 0) {
@@ -290,7 +290,7 @@ TEST(ParseNumberPrefix, ReadsEveryCaseOfTheTableAsParseNumber) {
         ErrorCode error = 0;
         try {
             parsed = talvor::numtext::parse_number_prefix(c.text);
-        } catch (const talvor::runtime::RunError& raised) {
+        } catch (const talvor::RunError& raised) {
             error = raised.code();
         }
         if (c.error != 0) {
@@ -423,7 +423,7 @@ TEST(ParseNumberPrefix, TakesTheBytesOfTheNumber) {
         ErrorCode error = 0;
         try {
             parsed = talvor::numtext::parse_number_prefix(c.text);
-        } catch (const talvor::runtime::RunError& raised) {
+        } catch (const talvor::RunError& raised) {
             error = raised.code();
         }
         if (c.error != 0) {
@@ -469,7 +469,7 @@ TEST(ParseNumber, DecimalTextsRoundToTheLongOfTheValueRead) {
         ErrorCode error = 0;
         try {
             rounded = talvor::numtext::round_to_long(talvor::numtext::parse_number(c.text));
-        } catch (const talvor::runtime::RunError& raised) {
+        } catch (const talvor::RunError& raised) {
             error = raised.code();
         }
         EXPECT_EQ(rounded, c.long_value);
@@ -483,14 +483,14 @@ TEST(ParseNumber, RaisesErrorsAsRunErrors) {
     try {
         talvor::numtext::parse_number("1E400");
         FAIL() << "no error raised";
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         EXPECT_EQ(error.code(), error_number::overflow);
         EXPECT_STREQ(error.what(), "Overflow");
     }
     try {
         talvor::numtext::parse_number("40000%");
         FAIL() << "no error raised";
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         EXPECT_EQ(error.code(), error_number::type_mismatch);
         EXPECT_STREQ(error.what(), "Type mismatch");
     }

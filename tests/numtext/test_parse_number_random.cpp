@@ -16,8 +16,8 @@
 #include <vector>
 
 #include <talvor/numtext.hpp>
+#include "error/error.hpp"
 #include "numtext/extended.hpp"
-#include "runtime/error.hpp"
 #include "test_support.hpp"
 #include "tests/support/guard_page.hpp"
 
@@ -29,14 +29,14 @@ using numtext_test::fixed_seed;
 // The outcome of reading a text: a value (as its bits) or an error number.
 struct Outcome {
     std::uint64_t bits = 0;
-    talvor::runtime::ErrorCode error = 0;
+    talvor::ErrorCode error = 0;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 Outcome outcome_of(std::string_view text) {
     try {
         return {std::bit_cast<std::uint64_t>(talvor::numtext::parse_number(text)), 0};
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         return {0, error.code()};
     }
 }
@@ -124,7 +124,7 @@ class X87Reference {
             }
         }
         if (x >= overflow_bound_) {
-            return {0, talvor::runtime::error_number::overflow};
+            return {0, talvor::error_number::overflow};
         }
         volatile double value = static_cast<double>(x);
         const double signed_value = negative ? -value : value;
@@ -555,7 +555,7 @@ PrefixOutcome prefix_outcome_of(std::string_view text) {
     try {
         const talvor::numtext::ParsedNumber parsed = talvor::numtext::parse_number_prefix(text);
         return {{std::bit_cast<std::uint64_t>(parsed.value), 0}, parsed.length};
-    } catch (const talvor::runtime::RunError& error) {
+    } catch (const talvor::RunError& error) {
         return {{0, error.code()}, 0};
     }
 }

@@ -9,7 +9,7 @@
 #include <random>
 
 #include <talvor/numtext.hpp>
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -20,8 +20,8 @@ using talvor::numtext::round_to_long;
 std::optional<std::int32_t> rounded(double value) {
     try {
         return round_to_long(value);
-    } catch (const talvor::runtime::RunError& error) {
-        EXPECT_EQ(error.code(), talvor::runtime::error_number::overflow)
+    } catch (const talvor::RunError& error) {
+        EXPECT_EQ(error.code(), talvor::error_number::overflow)
             << numtext_test::shown_double(value);
         return std::nullopt;
     }

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "error/error.hpp"
 #include "runtime/console.hpp"
-#include "runtime/error.hpp"
 #include "tests/support/fake_device.hpp"
 
 namespace {
 
+using namespace talvor;
 using namespace talvor::runtime;
 using talvor_test::DeviceGuard;
 using talvor_test::FakeDevice;

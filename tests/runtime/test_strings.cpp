@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/strings.hpp"
 
 namespace {
 
+using namespace talvor;
 using namespace talvor::runtime;
 
 int error_of(void (*f)()) {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "error/error.hpp"
 #include "runtime/console.hpp"
-#include "runtime/error.hpp"
 
 namespace talvor_test::screen_test {
 namespace {
@@ -16,7 +16,7 @@ void clear_variables() {}
     talvor::runtime::at_statement(4);
     talvor::runtime::print_line(handler_line);
     talvor::runtime::at_statement(5);
-    talvor::runtime::raise_error(talvor::runtime::error_number::overflow);
+    talvor::raise_error(talvor::error_number::overflow);
 }
 
 [[noreturn]] void entry() {
@@ -28,15 +28,13 @@ void clear_variables() {}
     }
     talvor::runtime::at_statement(3);
     if (current.end_with_untrapped_error) {
-        talvor::runtime::raise_error(talvor::runtime::error_number::overflow);
+        talvor::raise_error(talvor::error_number::overflow);
     }
     talvor::runtime::end_program();
 }
 
-constexpr talvor::runtime::StatementEntry statement_table[] = {{0, 0}};
-
 constexpr talvor::runtime::ModuleHeader header = {
-    {'S', 'C', 'R', 'E', 'E', 'N', ' ', ' '}, statement_table, clear_variables, entry};
+    {'S', 'C', 'R', 'E', 'E', 'N', ' ', ' '}, clear_variables, entry};
 
 }  // namespace
 

@@ -19,8 +19,8 @@ struct Script {
 // The script of the next run of the module.
 void set_script(Script script);
 
-// The module: named "SCREEN  ", with an empty statement table. Its handler prints
-// handler_line and raises Overflow at its statement 5, which untrapped_report names.
+// The module: named "SCREEN  ", whose reports name no line, as every module's do. Its handler
+// prints handler_line and raises Overflow at its statement 5, which untrapped_report names.
 const talvor::runtime::ModuleHeader& module_header() noexcept;
 
 inline constexpr const char* handler_line = "in the handler";

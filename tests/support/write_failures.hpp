@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "runtime/error.hpp"
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 
 namespace talvor_test {
@@ -31,7 +31,7 @@ inline std::optional<int> failure_code_with(talvor::runtime::platform::FailureOu
 inline int device_io_error_code() {
     const std::optional<int> code =
         failure_code_with(talvor::runtime::platform::FailureOutcome::run_time_error,
-                          talvor::runtime::error_number::device_io_error);
+                          talvor::error_number::device_io_error);
     if (!code) {
         throw std::logic_error("the platform layer names no code for the device I/O error");
     }

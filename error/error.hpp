@@ -1,5 +1,6 @@
 // Run-time errors: numbered errors that are raised, never returned. The error type itself is
-// public (<talvor/error.hpp>); the numbers and raise_error are the run time's.
+// public (<talvor/error.hpp>); the numbers and raise_error are the project's own, shared by the
+// number library and the run time, which both sit on this one.
 //
 // A service that cannot deliver its result calls raise_error, which throws RunError. Inside a
 // program run (runtime/program.hpp) the run frame catches it and dispatches it to the module's
@@ -10,10 +11,7 @@
 
 #include <talvor/error.hpp>
 
-namespace talvor::runtime {
-
-using talvor::ErrorCode;
-using talvor::RunError;
+namespace talvor {
 
 // The error numbers that the services of this program raise.
 namespace error_number {
@@ -38,4 +36,4 @@ inline constexpr ErrorCode disk_media_error = 72;
     throw RunError(number);
 }
 
-}  // namespace talvor::runtime
+}  // namespace talvor
