@@ -3,17 +3,15 @@
 #include <cstddef>
 
 #include "error/error.hpp"
+#include "runtime/control_bytes.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/screen.hpp"
 
 namespace talvor::runtime {
 namespace {
 
-constexpr std::uint8_t cr = 13;
-constexpr std::uint8_t lf = 10;
-constexpr std::uint8_t tab = 9;
-constexpr std::uint8_t vertical_tab = 11;
-constexpr std::uint8_t form_feed = 12;
+using control_byte::carriage_return;
+using control_byte::line_feed;
 
 ConsoleState state;
 
@@ -74,12 +72,13 @@ void emit(std::uint8_t byte, std::uint8_t column_after, OnFailure on_failure) {
     current_column() = column_after;
 }
 
+// Home and clear put the count back to the first column, as they do the cursor on a screen.
 std::uint8_t column_after_byte(std::uint8_t column, std::uint8_t b) {
     switch (b) {
-        case tab:
+        case control_byte::tab:
             return static_cast<std::uint8_t>(((column + 8) & ~7) + 1);
-        case vertical_tab:
-        case form_feed:
+        case control_byte::home:
+        case control_byte::clear:
             return 1;
         default:
             return static_cast<std::uint8_t>(column + 1);
@@ -92,10 +91,10 @@ void put_char(std::uint8_t b, OnFailure on_failure) {
         return;
     }
     std::uint8_t& column = current_column();
-    if (b == cr || b == lf) {
+    if (b == carriage_return || b == line_feed) {
         // The column is reset once both bytes of the line end are out.
-        emit(cr, column, on_failure);
-        emit(lf, 1, on_failure);
+        emit(carriage_return, column, on_failure);
+        emit(line_feed, 1, on_failure);
         return;
     }
     emit(b, column_after_byte(column, b), on_failure);
@@ -137,7 +136,7 @@ void put_char(std::uint8_t b) {
 }
 
 void new_line() {
-    put_char(cr);
+    put_char(carriage_return);
 }
 
 }  // namespace console_detail
@@ -162,7 +161,7 @@ void write_report_text(std::string_view text) noexcept {
 
 void report_line_end() noexcept {
     pending.column_before = current_column();
-    put_char(cr, OnFailure::ignore);
+    put_char(carriage_return, OnFailure::ignore);
     flush(OnFailure::ignore);
 }
 

@@ -28,9 +28,6 @@ struct ConsoleState {
     std::uint8_t cursor_column = 1;
     // Stream-mode column count from 1. Like the other columns it counts modulo 256.
     std::uint8_t stream_column = 1;
-    // The system's break-checking setting found at start-up. Linux has no such setting: it stays
-    // 0, and console_shutdown has nothing to put back.
-    std::uint8_t saved_break_state = 0;
 };
 
 const ConsoleState& console_state() noexcept;
@@ -39,9 +36,12 @@ const ConsoleState& console_state() noexcept;
 void probe_console() noexcept;
 
 // Writes `text` and a line end. In stream mode a device failure while writing raises the
-// matching error (57, 68 or 70); the bytes before the failing one have been written, the rest
-// of the line and its line end have not. A full disk loses the failing byte silently and output
-// goes on. Screen output cannot fail.
+// run-time error that the platform layer's write-failure table gives it
+// (platform::classify_write_failure: device_io_error, device_unavailable or permission_denied,
+// and on Windows also device_timeout, device_fault, out_of_paper, disk_not_ready or
+// disk_media_error); the bytes before the failing one have been written, the rest of the line
+// and its line end have not. A full disk loses the failing byte silently and output goes on.
+// Screen output cannot fail.
 void print_line(std::string_view text);
 
 // Writes a piece of a run-time report character by character, with write failures ignored,

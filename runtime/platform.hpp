@@ -4,7 +4,8 @@
 //
 // - The tail area: the command text after the program name, rebuilt from the arguments.
 // - The standard handles behind a narrow seam (Device), so that a test can replace the system
-//   and make any write fail with any of the layer's error codes at any byte.
+//   and make any write fail with any of the layer's error codes at any byte. The screen layer's
+//   cursor operations go through the same seam, as values.
 // - Start-up and exit steps of the process (the terminate handler, signals).
 #pragma once
 
@@ -44,6 +45,30 @@ void set_tail_area(const TailArea& area) noexcept;
 inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 
+// One of the cursor operations of the screen layer, as a value: each device carries it out in
+// its own way (a terminal is sent its escape sequence, the Windows console gets the console
+// functions' calls), so that no layer reads the cursor moves back out of the text it is given.
+struct CursorOperation {
+    enum class Kind : std::uint8_t {
+        home,          // to the top row's first column
+        clear_screen,  // blanks over the visible screen; the cursor stays where it is
+        row_up,        // one row up; nothing at the top row
+        row_down,      // one row down; nothing at the bottom row, which does not scroll
+        to_column      // to column `column` of the cursor's row (at most the last column)
+    };
+
+    Kind kind;
+    std::uint8_t column = 0;  // for to_column: from 1
+
+    static constexpr CursorOperation home() noexcept { return {Kind::home}; }
+    static constexpr CursorOperation clear_screen() noexcept { return {Kind::clear_screen}; }
+    static constexpr CursorOperation row_up() noexcept { return {Kind::row_up}; }
+    static constexpr CursorOperation row_down() noexcept { return {Kind::row_down}; }
+    static constexpr CursorOperation to_column(std::uint8_t n) noexcept {
+        return {Kind::to_column, n};
+    }
+};
+
 // The process's standard handles, as the run time sees them.
 class Device {
   public:
@@ -51,6 +76,11 @@ class Device {
     // One write call: the number of bytes written, or minus the platform's own error code (errno
     // on POSIX, GetLastError on Windows).
     virtual long write(int fd, const void* data, std::size_t size) noexcept = 0;
+    // Carries out `operation` on the terminal `fd` (screen mode), after every byte written to it
+    // before. Like screen output it cannot fail: where it writes (a terminal's sequence), an
+    // interrupted write is made again, a busy terminal waited for, and any other failure drops
+    // the rest.
+    virtual void cursor(int fd, CursorOperation operation) noexcept = 0;
     // Blocks until `fd` accepts a write (after a failure whose outcome is wait_writable).
     virtual void wait_writable(int fd) noexcept = 0;
     virtual bool is_terminal(int fd) noexcept = 0;

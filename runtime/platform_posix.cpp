@@ -57,6 +57,8 @@ class SystemDevice final : public Device {
         }
     }
 
+    void cursor(int fd, CursorOperation operation) noexcept override;
+
     bool is_terminal(int fd) noexcept override { return ::isatty(fd) == 1; }
 
     int terminal_columns(int fd) noexcept override {
@@ -78,6 +80,51 @@ class SystemDevice final : public Device {
 
     void wait_for_key() noexcept override;
 };
+
+// A terminal's sequence for `operation`, written to `text`; returns its length. They are
+// ECMA-48's: CUP, CUU and CUD with their default parameters left out, ED 2 (the whole screen)
+// and CHA with the column.
+std::size_t terminal_sequence(CursorOperation operation, char (&text)[8]) noexcept {
+    text[0] = '\x1b';
+    text[1] = '[';
+    std::size_t n = 2;
+    switch (operation.kind) {
+        case CursorOperation::Kind::home:
+            text[n++] = 'H';
+            break;
+        case CursorOperation::Kind::clear_screen:
+            text[n++] = '2';
+            text[n++] = 'J';
+            break;
+        case CursorOperation::Kind::row_up:
+            text[n++] = 'A';
+            break;
+        case CursorOperation::Kind::row_down:
+            text[n++] = 'B';
+            break;
+        case CursorOperation::Kind::to_column: {
+            const unsigned column = operation.column;
+            if (column >= 100) {
+                text[n++] = static_cast<char>('0' + column / 100);
+            }
+            if (column >= 10) {
+                text[n++] = static_cast<char>('0' + column / 10 % 10);
+            }
+            text[n++] = static_cast<char>('0' + column % 10);
+            text[n++] = 'G';
+            break;
+        }
+    }
+    return n;
+}
+
+// The sequence goes out in one piece, through the write loop, as the screen layer's text does:
+// an interrupted write is retried, a busy terminal waited for, and any other failure drops the
+// rest of it.
+void SystemDevice::cursor(int fd, CursorOperation operation) noexcept {
+    char text[8];
+    static_cast<void>(write_all(fd, text, terminal_sequence(operation, text)));
+}
 
 // The terminal settings to put back if a signal ends the wait for a key.
 termios saved_settings{};

@@ -3,9 +3,9 @@
 // Standard output is either a console screen buffer (screen mode: the glyphs go out as UTF-16
 // with WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile;
 // on the console's input, which takes no output, they are dropped). The screen layer hands this
-// layer UTF-8 and the few terminal sequences it uses; on a console this layer carries them out
-// with the console's own functions, so that nothing depends on the console's code page or its
-// handling of escape sequences.
+// layer its text as UTF-8 and its cursor operations as values; on a console this layer carries
+// both out with the console's own functions, so that nothing depends on the console's code page
+// or its handling of escape sequences.
 #include "runtime/platform.hpp"
 
 #include <climits>
@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "error/error.hpp"
+#include "runtime/control_bytes.hpp"
 
 namespace talvor::runtime::platform {
 namespace {
@@ -70,107 +71,72 @@ BOOL WINAPI on_console_event(DWORD) noexcept {
     return FALSE;
 }
 
-// The screen layer's output on a console: runs of UTF-8 text, and the sequences ESC [ H, ESC
-// [ 2 J, ESC [ A, ESC [ B and ESC [ n G. A piece is never split between two writes.
-class ConsoleWriter {
-  public:
-    explicit ConsoleWriter(HANDLE h) : h_(h) {}
-
-    void write(const char* data, std::size_t size) noexcept {
-        std::size_t text_start = 0;
-        std::size_t i = 0;
-        while (i < size) {
-            if (data[i] != '\x1b' || i + 1 >= size || data[i + 1] != '[') {
-                ++i;
-                continue;
-            }
-            write_text(data + text_start, i - text_start);
-            std::size_t j = i + 2;
-            unsigned number = 0;
-            while (j < size && data[j] >= '0' && data[j] <= '9') {
-                number = number * 10 + static_cast<unsigned>(data[j] - '0');
-                ++j;
-            }
-            if (j < size) {
-                obey(data[j], number);
-                ++j;
-            }
-            i = text_start = j;
+// The screen layer's text on a console screen buffer: UTF-8, turned into UTF-16. At most 1024
+// bytes go out in one WriteConsoleW, cut before a continuation byte, so that a character is
+// never split between two writes.
+void write_console_text(HANDLE h, const char* data, std::size_t size) noexcept {
+    wchar_t wide[1024];
+    constexpr std::size_t most = sizeof wide / sizeof wide[0];
+    while (size > 0) {
+        std::size_t n = size < most ? size : most;
+        while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) {
+            --n;
         }
-        write_text(data + text_start, size - text_start);
-    }
-
-  private:
-    HANDLE h_;
-
-    void write_text(const char* data, std::size_t size) noexcept {
-        wchar_t wide[1024];
-        while (size > 0) {
-            // At most 1024 bytes of UTF-8 at a time, cut before a continuation byte.
-            std::size_t n =
-                size < sizeof wide / sizeof wide[0] ? size : sizeof wide / sizeof wide[0];
-            while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) {
-                --n;
-            }
-            const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(n), wide,
-                                                    static_cast<int>(sizeof wide / sizeof wide[0]));
-            if (count > 0) {
-                DWORD written = 0;
-                ::WriteConsoleW(h_, wide, static_cast<DWORD>(count), &written, nullptr);
-            }
-            data += n;
-            size -= n;
+        const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(n), wide,
+                                                static_cast<int>(most));
+        if (count > 0) {
+            DWORD written = 0;
+            ::WriteConsoleW(h, wide, static_cast<DWORD>(count), &written, nullptr);
         }
+        data += n;
+        size -= n;
     }
+}
 
-    void obey(char final_byte, unsigned number) noexcept {
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (::GetConsoleScreenBufferInfo(h_, &info) == 0) {
+// The screen layer's cursor operations on a console screen buffer, inside its window: the
+// cursor stops at the window's top and bottom rows and at its last column, and clearing blanks
+// the window's cells in the current colours.
+void carry_out(HANDLE h, CursorOperation operation) noexcept {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(h, &info) == 0) {
+        return;
+    }
+    const SMALL_RECT window = info.srWindow;
+    COORD at = info.dwCursorPosition;
+    switch (operation.kind) {
+        case CursorOperation::Kind::home:
+            at = {window.Left, window.Top};
+            break;
+        case CursorOperation::Kind::clear_screen: {
+            const auto width = static_cast<DWORD>(window.Right - window.Left + 1);
+            for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+                DWORD done = 0;
+                const COORD start{window.Left, row};
+                ::FillConsoleOutputCharacterW(h, L' ', width, start, &done);
+                ::FillConsoleOutputAttribute(h, info.wAttributes, width, start, &done);
+            }
             return;
         }
-        COORD at = info.dwCursorPosition;
-        const SHORT top = info.srWindow.Top;
-        const SHORT bottom = info.srWindow.Bottom;
-        switch (final_byte) {
-            case 'H':
-                at = {info.srWindow.Left, top};
-                break;
-            case 'J': {
-                // The whole window is cleared: blanks in the current colours.
-                const SHORT width =
-                    static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
-                for (SHORT row = top; row <= bottom; ++row) {
-                    DWORD done = 0;
-                    const COORD start{info.srWindow.Left, row};
-                    ::FillConsoleOutputCharacterW(h_, L' ', static_cast<DWORD>(width), start,
-                                                  &done);
-                    ::FillConsoleOutputAttribute(h_, info.wAttributes, static_cast<DWORD>(width),
-                                                 start, &done);
-                }
-                return;
+        case CursorOperation::Kind::row_up:
+            if (at.Y > window.Top) {
+                --at.Y;
             }
-            case 'A':
-                if (at.Y > top) {
-                    --at.Y;
-                }
-                break;
-            case 'B':
-                if (at.Y < bottom) {
-                    ++at.Y;
-                }
-                break;
-            case 'G':
-                at.X = static_cast<SHORT>(info.srWindow.Left + (number > 0 ? number - 1 : 0));
-                if (at.X > info.srWindow.Right) {
-                    at.X = info.srWindow.Right;
-                }
-                break;
-            default:
-                return;
-        }
-        ::SetConsoleCursorPosition(h_, at);
+            break;
+        case CursorOperation::Kind::row_down:
+            if (at.Y < window.Bottom) {
+                ++at.Y;
+            }
+            break;
+        case CursorOperation::Kind::to_column:
+            at.X =
+                static_cast<SHORT>(window.Left + (operation.column > 0 ? operation.column - 1 : 0));
+            if (at.X > window.Right) {
+                at.X = window.Right;
+            }
+            break;
     }
-};
+    ::SetConsoleCursorPosition(h, at);
+}
 
 class SystemDevice final : public Device {
   public:
@@ -183,7 +149,7 @@ class SystemDevice final : public Device {
             // failure instead would be lost byte by byte, or a device error, for a handle that
             // was never a place to write to.)
             if (is_screen_buffer(h)) {
-                ConsoleWriter(h).write(static_cast<const char*>(data), size);
+                write_console_text(h, static_cast<const char*>(data), size);
             }
             return static_cast<long>(size);
         }
@@ -194,6 +160,15 @@ class SystemDevice final : public Device {
             return -static_cast<long>(error == 0 || error > INT_MAX ? ERROR_GEN_FAILURE : error);
         }
         return static_cast<long>(written);
+    }
+
+    // Only a console screen buffer has a cursor to move: anywhere else (the console's input,
+    // which takes no output) nothing happens, as write drops the bytes there.
+    void cursor(int fd, CursorOperation operation) noexcept override {
+        const HANDLE h = handle_of(fd);
+        if (is_screen_buffer(h)) {
+            carry_out(h, operation);
+        }
     }
 
     // WriteFile on a blocking handle waits by itself: no failure asks for this.
@@ -332,7 +307,7 @@ namespace {
 // The bytes below 32 that do something on the screen instead of showing their symbol: the bell,
 // tab, line feed, home, clear, carriage return and the four cursor moves.
 bool acts_on_screen(std::uint8_t b) noexcept {
-    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+    return control_byte::acts_on_screen(b);
 }
 
 // The command-text byte of a typed symbol that the screen draws for one of the bytes 1 to 31

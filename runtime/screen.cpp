@@ -5,30 +5,19 @@
 #include <string_view>
 
 #include "runtime/code_page_437.hpp"
+#include "runtime/control_bytes.hpp"
 #include "runtime/platform.hpp"
 
 namespace talvor::runtime::screen {
 namespace {
 
-constexpr std::uint8_t bell = 7;
-constexpr std::uint8_t tab = 9;
-constexpr std::uint8_t line_feed = 10;
-constexpr std::uint8_t home = 11;
-constexpr std::uint8_t clear = 12;
-constexpr std::uint8_t carriage_return = 13;
-constexpr std::uint8_t cursor_right = 28;
-constexpr std::uint8_t cursor_left = 29;
-constexpr std::uint8_t cursor_up = 30;
-constexpr std::uint8_t cursor_down = 31;
+using namespace control_byte;
+using platform::CursorOperation;
 
 constexpr std::uint8_t tab_spacing = 8;
 
-// The terminal's sequences that the layer sends.
+// A new row: the only line end the layer sends.
 constexpr std::string_view new_row = "\r\n";
-constexpr std::string_view cursor_home = "\x1b[H";
-constexpr std::string_view erase_display = "\x1b[2J";
-constexpr std::string_view row_up = "\x1b[A";
-constexpr std::string_view row_down = "\x1b[B";
 
 // What has been drawn and not yet sent. A glyph is at most 3 bytes (of UTF-8), so a full row of
 // the widest screen with a line end before and after it fits: such a line is one write.
@@ -37,8 +26,7 @@ class Drawing {
     static constexpr std::size_t capacity = 1024;
     static_assert(max_screen_width * 3 + 2 * new_row.size() <= capacity);
 
-    // Pieces are never split between two writes: a UTF-8 character or an escape sequence
-    // reaches the terminal whole.
+    // Pieces are never split between two writes: a UTF-8 character reaches the terminal whole.
     void append(std::string_view piece) noexcept {
         if (size_ + piece.size() > capacity) {
             send();
@@ -69,6 +57,12 @@ class Drawing {
 
 Drawing drawing;
 
+// Carries out a cursor operation on the terminal, after what has been drawn before it.
+void carry_out(CursorOperation operation) noexcept {
+    drawing.send();
+    platform::device().cursor(platform::standard_output, operation);
+}
+
 void move_to_new_row(ConsoleState& state) noexcept {
     drawing.append(new_row);
     state.cursor_column = 1;
@@ -97,23 +91,12 @@ void show_tab(ConsoleState& state) noexcept {
     } while (!at_tab_stop(state));
 }
 
-// Sets the terminal's column absolutely (CSI n G). Terminals disagree about where a relative
-// move from a full row leaves the cursor, so after every move the column is set outright. A
-// full row's cursor (screen_width + 1) stands on the terminal's last column.
+// Sets the terminal's column absolutely. Terminals disagree about where a relative move from a
+// full row leaves the cursor, so after every move the column is set outright. A full row's
+// cursor (screen_width + 1) stands on the terminal's last column.
 void set_terminal_column(const ConsoleState& state) noexcept {
-    const unsigned column =
-        state.cursor_column > state.screen_width ? state.screen_width : state.cursor_column;
-    char text[8] = {'\x1b', '['};
-    std::size_t n = 2;
-    if (column >= 100) {
-        text[n++] = static_cast<char>('0' + column / 100);
-    }
-    if (column >= 10) {
-        text[n++] = static_cast<char>('0' + column / 10 % 10);
-    }
-    text[n++] = static_cast<char>('0' + column % 10);
-    text[n++] = 'G';
-    drawing.append(std::string_view(text, n));
+    carry_out(CursorOperation::to_column(
+        state.cursor_column > state.screen_width ? state.screen_width : state.cursor_column));
 }
 
 // The four moves stay inside the text window: a move at its edge does nothing. Left and right
@@ -134,10 +117,10 @@ void move_cursor(ConsoleState& state, std::uint8_t b) noexcept {
             --state.cursor_column;
             break;
         case cursor_up:
-            drawing.append(row_up);
+            carry_out(CursorOperation::row_up());
             break;
         default:
-            drawing.append(row_down);
+            carry_out(CursorOperation::row_down());
             break;
     }
     set_terminal_column(state);
@@ -168,12 +151,12 @@ void put_char(ConsoleState& state, std::uint8_t b) noexcept {
             move_to_new_row(state);
             return;
         case home:
-            drawing.append(cursor_home);
+            carry_out(CursorOperation::home());
             state.cursor_column = 1;
             return;
         case clear:
-            drawing.append(cursor_home);
-            drawing.append(erase_display);
+            carry_out(CursorOperation::home());
+            carry_out(CursorOperation::clear_screen());
             state.cursor_column = 1;
             return;
         case cursor_right:

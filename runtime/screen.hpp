@@ -4,13 +4,16 @@
 // The terminal's visible rows are the text window. The layer keeps its own cursor column and
 // does its own wrapping, so the column count is exact whatever the terminal's own wrapping
 // does. Every byte of the text takes one cell: a glyph is sent as its code page 437 character
-// in the terminal's character set (UTF-8, Latin-1 or Latin-9, or ASCII), or as "?" where that
-// set lacks it, and no byte of the text ever reaches the terminal raw unless it is printable
-// ASCII. An 8-bit terminal is never sent a byte from 0x80 to 0x9F, which it would obey as a C1
-// control.
-// The only control bytes the terminal receives are the layer's own: CR LF for a new row, BEL
-// for the bell, and the CSI sequences for home, clear and the cursor moves. So a text from
-// outside cannot change the terminal's title, colours, modes or clipboard.
+// in the terminal's character set (UTF-8, UTF-8 without C1 bytes, Latin-1 or Latin-9, or ASCII;
+// runtime/code_page_437.hpp), or as "?" where that set lacks it, and no byte of the text ever
+// reaches the terminal raw unless it is printable ASCII. Only a terminal of full UTF-8 is sent
+// bytes from 0x80 to 0x9F (inside its glyphs' sequences): the others would obey such a byte as
+// a C1 control.
+// The only control bytes in the text the terminal receives are the layer's own: CR LF for a new
+// row and BEL for the bell. Home, clear and the cursor moves (runtime/control_bytes.hpp) are
+// the device's cursor operations (platform::CursorOperation), which a terminal receives as
+// its CSI sequences. So a text from outside cannot change the terminal's title, colours, modes
+// or clipboard.
 //
 // Screen output cannot fail: an interrupted write is retried, a busy terminal is waited for,
 // and any other failed write is dropped.

@@ -179,8 +179,12 @@ echo "== windows: the screen in tmux"
 # wine in a tmux pane is a console: the Windows program's rows must be those of the Linux
 # program in a pane of the same width. The texts: the banner and help screen, a result line of
 # exactly 100 glyphs (80 + 20 on 80 columns), a tab, code page 437 glyphs and the symbols of
-# bytes below 32 and of 127 (typed as Unicode on Windows, as their bytes on Linux) and an escape
-# sequence that must show as text.
+# bytes below 32 and of 127 (typed as Unicode on Windows, as their bytes on Linux), an escape
+# sequence that must show as text, and the bytes that move the cursor or clear (11, 12, 28 to
+# 31: sequences on Linux, console calls on Windows) inside a row and at its edges (two moves left
+# from column 3 reach column 1). In the texts {last} stands for 79 or 39 glyphs, so that the next
+# byte stands on the row's last column, {full} for 80 or 40, a full row, and {bottom} for enough
+# moves down to reach the bottom row.
 need_packages tmux
 screen_start=$SECONDS
 socket=
@@ -205,12 +209,22 @@ pane_rows() {
     rm -f "$socket"
 }
 hundred="1$(printf '%69s' '')2"
+printf -v bottom '%b' "$(printf '\\x1f%.0s' {1..45})"
 screen_cases=0
 for columns in 80 40; do
     while IFS='|' read -r name linux_text windows_text; do
         printf -v linux_bytes '%b' "$linux_text"
         printf -v windows_chars '%b' "$windows_text"
         [ "$name" = hundred ] && linux_bytes=$hundred windows_chars=$hundred
+        last="1$(printf "%$((columns - 3))s" '')2"
+        full="1$(printf "%$((columns - 2))s" '')2"
+        for text in linux_bytes windows_chars; do
+            value=${!text}
+            value=${value//\{last\}/$last}
+            value=${value//\{full\}/$full}
+            value=${value//\{bottom\}/$bottom}
+            printf -v "$text" '%s' "$value"
+        done
         want=$(pane_rows "$columns" "$linux" "$linux_bytes")
         got=$(pane_rows "$columns" "${windows[@]}" "$windows_chars")
         if [ "$want" != "$got" ]; then
@@ -226,6 +240,28 @@ tab|1\t2|1\t2
 glyphs|12\x82\x81\xe1\xb0\xdb|12\u00e9\u00fc\u00df\u2591\u2588
 symbols|12\x01\x14\x15\x1b\x7f|12\u263a\u00b6\u00a7\u2190\u2302
 escape|12\x1b[2J\x1b[31m|12\x1b[2J\x1b[31m
+home|12\x0b34|12\x0b34
+home at column 1|12\x1d\x1d\x0b34|12\x1d\x1d\x0b34
+home at the last column|{last}\x0b34|{last}\x0b34
+clear|12\x0c34|12\x0c34
+clear at column 1|12\x1d\x1d\x0c34|12\x1d\x1d\x0c34
+clear at the last column|{last}\x0c34|{last}\x0c34
+right|12\x1c34|12\x1c34
+right at column 1|12\x1d\x1d\x1c34|12\x1d\x1d\x1c34
+right at the last column|{last}\x1c34|{last}\x1c34
+right on a full row|{full}\x1c34|{full}\x1c34
+left|12\x1d34|12\x1d34
+left at column 1|12\x1d\x1d\x1d34|12\x1d\x1d\x1d34
+left at the last column|{last}\x1d34|{last}\x1d34
+left on a full row|{full}\x1d34|{full}\x1d34
+up|12\x1e34|12\x1e34
+up at column 1|12\x1d\x1d\x1e34|12\x1d\x1d\x1e34
+up at the last column|{last}\x1e34|{last}\x1e34
+up at the top row|12\x0b\x1e34|12\x0b\x1e34
+down|12\x1f34|12\x1f34
+down at column 1|12\x1d\x1d\x1f34|12\x1d\x1d\x1f34
+down at the last column|{last}\x1f34|{last}\x1f34
+down at the bottom row|12{bottom}34|12{bottom}34
 TABLE
 done
 # The rows of the 100-glyph line on 80 columns: its first 80 glyphs, then the other 20.

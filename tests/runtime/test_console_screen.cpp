@@ -1,4 +1,7 @@
-// Screen mode in memory: the bytes the console layer sends to a terminal, and its cursor column.
+// Screen mode in memory: what the console layer sends to a terminal (its bytes and its cursor
+// operations), and its cursor column. How a terminal is sent the cursor operations is the
+// platform layer's (tests/runtime/test_terminal_sequences.cpp).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -9,6 +12,7 @@
 
 #include "runtime/code_page_437.hpp"
 #include "runtime/console.hpp"
+#include "runtime/control_bytes.hpp"
 #include "tests/support/fake_device.hpp"
 
 namespace {
@@ -26,19 +30,21 @@ class ScreenConsole : public ::testing::Test {
         device_.stdout_terminal = true;
         device_.columns = columns;
         device_.output.clear();
+        device_.received.clear();
         device_.position = 0;
         device_.write_calls = 0;
         probe_console();
     }
 
-    // Draws `text` byte by byte, without a line end, and sends it.
+    // Draws `text` byte by byte, without a line end, and sends it; returns the transcript of
+    // what the terminal received for it (the cursor operations as <home>, <column 4> and so on).
     std::string draw(const std::string& text) {
-        const std::size_t before = device_.output.size();
+        device_.received.clear();
         for (const char c : text) {
             console_detail::put_char(static_cast<std::uint8_t>(c));
         }
         console_shutdown();
-        return device_.output.substr(before);
+        return device_.transcript();
     }
 
     int column() const { return console_state().cursor_column; }
@@ -137,40 +143,60 @@ TEST_F(ScreenConsole, TabsDrawBlanksToTheNextStopAndWrapLikeGlyphs) {
     }
 }
 
-TEST_F(ScreenConsole, ControlBytesActOnTheCursorWithTheLayersOwnSequences) {
+TEST_F(ScreenConsole, ControlBytesActOnTheCursorByTheDevicesCursorOperations) {
     const struct {
         int width;
         std::string text;
-        std::string sent;
+        std::string received;
         int column_after;
     } cases[] = {
         {80, "ab\n", "ab\r\n", 1},
         {80, "ab\rc", "ab\r\nc", 2},
-        {80, "ab\x0b", "ab\x1b[H", 1},
-        {80, "ab\x0c", "ab\x1b[H\x1b[2J", 1},
-        {80, "ab\x1c", "ab\x1b[4G", 4},
-        {80, "ab\x1d", "ab\x1b[2G", 2},
-        {80, "ab\x1e", "ab\x1b[A\x1b[3G", 3},
-        {80, "ab\x1f", "ab\x1b[B\x1b[3G", 3},
+        {80, "ab\x0b", "ab<home>", 1},
+        {80, "ab\x0c", "ab<home><clear>", 1},
+        {80, "ab\vc", "ab<home>c", 2},
+        {80, "ab\x1c", "ab<column 4>", 4},
+        {80, "ab\x1d", "ab<column 2>", 2},
+        {80, "ab\x1e", "ab<up><column 3>", 3},
+        {80, "ab\x1f", "ab<down><column 3>", 3},
         {80, "\x1d", "", 1},  // left at the edge
-        {80, repeat('a', 78) + "\x1c", repeat('a', 78) + "\x1b[80G", 80},
+        {80, "\x1c", "<column 2>", 2},
+        {80, "\x1e\x1f", "<up><column 1><down><column 1>", 1},
+        {80, repeat('a', 78) + "\x1c", repeat('a', 78) + "<column 80>", 80},
         {80, repeat('a', 79) + "\x1c", repeat('a', 79), 80},  // right from the last column
         {80, repeat('a', 80) + "\x1c", repeat('a', 80), 81},  // right at the edge
-        {80, repeat('a', 80) + "\x1d", repeat('a', 80) + "\x1b[80G", 80},
+        {80, repeat('a', 80) + "\x1d", repeat('a', 80) + "<column 80>", 80},
         // A move up from a full row keeps the row full: the next glyph starts a new row.
-        {80, repeat('a', 80) + "\x1e" + "X", repeat('a', 80) + "\x1b[A\x1b[80G\r\nX", 2},
-        {254, repeat('a', 252) + "\x1c", repeat('a', 252) + "\x1b[254G", 254},
-        {254, repeat('a', 98) + "\x1c", repeat('a', 98) + "\x1b[100G", 100},
-        {9, repeat('a', 7) + "\x1c", repeat('a', 7) + "\x1b[9G", 9},
-        // The first column of two digits, and the last.
-        {80, repeat('a', 10) + "\x1d", repeat('a', 10) + "\x1b[10G", 10},
-        {254, repeat('a', 97) + "\x1c", repeat('a', 97) + "\x1b[99G", 99},
+        {80, repeat('a', 80) + "\x1e" + "X", repeat('a', 80) + "<up><column 80>\r\nX", 2},
+        {80, repeat('a', 80) + "\x1f", repeat('a', 80) + "<down><column 80>", 81},
+        {254, repeat('a', 252) + "\x1c", repeat('a', 252) + "<column 254>", 254},
+        {254, repeat('a', 98) + "\x1c", repeat('a', 98) + "<column 100>", 100},
+        {9, repeat('a', 7) + "\x1c", repeat('a', 7) + "<column 9>", 9},
+        {80, repeat('a', 10) + "\x1d", repeat('a', 10) + "<column 10>", 10},
+        {254, repeat('a', 97) + "\x1c", repeat('a', 97) + "<column 99>", 99},
         {1, "\x1c\x1d", "", 1},
+        {1, "\x1e", "<up><column 1>", 1},
     };
     for (const auto& c : cases) {
         start(c.width);
-        EXPECT_EQ(draw(c.text), c.sent) << c.text;
+        EXPECT_EQ(draw(c.text), c.received) << c.text;
         EXPECT_EQ(column(), c.column_after) << c.text;
+    }
+}
+
+// The bytes that act on the screen are exactly those that control_byte::acts_on_screen names:
+// every other byte shows its glyph, in one cell.
+TEST_F(ScreenConsole, EveryByteShowsItsGlyphUnlessItActsOnTheScreen) {
+    const std::vector<int> acting = {7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const bool acts = std::find(acting.begin(), acting.end(), b) != acting.end();
+        EXPECT_EQ(control_byte::acts_on_screen(byte), acts) << b;
+        start(80);
+        draw("ab");
+        const bool shows_glyph =
+            draw(std::string(1, static_cast<char>(b))) == glyph_utf8(byte) && column() == 4;
+        EXPECT_EQ(shows_glyph, !acts) << b;
     }
 }
 
@@ -263,6 +289,22 @@ TEST_F(ScreenConsole, EightBitTerminalsAreSentNoControlByteOfTheText) {
     }
 }
 
+// `c` in UTF-8, by the encoding's own rule (the glyphs are all below U+10000).
+std::string utf8_of(char32_t c) {
+    std::string text;
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
 TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
@@ -270,7 +312,16 @@ TEST(CodePage437, AsciiFormIsPrintableAsciiAndQuestionMarks) {
                                      : b >= 32 && b < 127 ? std::string(1, static_cast<char>(b))
                                                           : "?";
         EXPECT_EQ(glyph_bytes(byte, CharacterSet::ascii), expected) << b;
-        EXPECT_EQ(glyph_bytes(byte, CharacterSet::utf8), glyph_utf8(byte)) << b;
+    }
+}
+
+// The UTF-8 form of every glyph is its character's UTF-8: the byte table and the character
+// table tell of the same glyphs.
+TEST(CodePage437, Utf8FormIsTheUtf8OfTheGlyphsCharacter) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        ASSERT_LT(glyph_character(byte), 0x10000u) << b;
+        EXPECT_EQ(glyph_bytes(byte, CharacterSet::utf8), utf8_of(glyph_character(byte))) << b;
     }
 }
 
@@ -292,48 +343,42 @@ TEST(CodePage437, SymbolsOfTheLowBytesAreDistinctAndPrintableAsciiIsItself) {
     }
 }
 
-// Removes the layer's own sequences from `sent` and returns what is left; fails the test when
-// the rest holds any control byte, a C1 control or a malformed UTF-8 sequence.
-void expect_only_own_controls(const std::string& sent, const std::string& context) {
-    std::size_t i = 0;
-    while (i < sent.size()) {
-        const auto b = static_cast<unsigned char>(sent[i]);
-        if (b == 0x1b) {
-            std::size_t j = i + 1;
-            ASSERT_LT(j, sent.size()) << context;
-            ASSERT_EQ(sent[j], '[') << context;
-            ++j;
-            while (j < sent.size() && sent[j] >= '0' && sent[j] <= '9') {
-                ++j;
+// Fails the test when a run of bytes in `received` holds any control byte but the layer's own
+// (CR LF, BEL), an escape, a C1 control or a malformed UTF-8 sequence, or when a cursor
+// operation would set a column outside a screen `width` wide.
+void expect_only_own_controls(const std::vector<FakeDevice::Received>& received, int width,
+                              const std::string& context) {
+    for (const FakeDevice::Received& piece : received) {
+        if (piece.operation) {
+            if (piece.operation->kind == platform::CursorOperation::Kind::to_column) {
+                ASSERT_GE(piece.operation->column, 1) << context;
+                ASSERT_LE(piece.operation->column, width) << context;
             }
-            ASSERT_LT(j, sent.size()) << context;
-            const std::string sequence = sent.substr(i, j + 1 - i);
-            const char final_byte = sent[j];
-            const bool digits = j > i + 2;
-            const bool own =
-                (final_byte == 'G' && digits) ||
-                (!digits && (final_byte == 'H' || final_byte == 'A' || final_byte == 'B')) ||
-                sequence == "\x1b[2J";
-            ASSERT_TRUE(own) << context;
-            i = j + 1;
-        } else if (b == '\r') {
-            ASSERT_TRUE(i + 1 < sent.size() && sent[i + 1] == '\n') << context;
-            i += 2;
-        } else if (b == 7 || (b >= 32 && b < 127)) {
-            ++i;
-        } else if (b >= 0xC2 && b < 0xF0) {
-            const std::size_t length = b < 0xE0 ? 2 : 3;
-            ASSERT_LE(i + length, sent.size()) << context;
-            char32_t c = b & (length == 2 ? 0x1F : 0x0F);
-            for (std::size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<unsigned char>(sent[i + k]);
-                ASSERT_EQ(next & 0xC0, 0x80) << context;
-                c = (c << 6) | (next & 0x3F);
+            continue;
+        }
+        const std::string& sent = piece.text;
+        std::size_t i = 0;
+        while (i < sent.size()) {
+            const auto b = static_cast<unsigned char>(sent[i]);
+            if (b == '\r') {
+                ASSERT_TRUE(i + 1 < sent.size() && sent[i + 1] == '\n') << context;
+                i += 2;
+            } else if (b == 7 || (b >= 32 && b < 127)) {
+                ++i;
+            } else if (b >= 0xC2 && b < 0xF0) {
+                const std::size_t length = b < 0xE0 ? 2 : 3;
+                ASSERT_LE(i + length, sent.size()) << context;
+                char32_t c = b & (length == 2 ? 0x1F : 0x0F);
+                for (std::size_t k = 1; k < length; ++k) {
+                    const auto next = static_cast<unsigned char>(sent[i + k]);
+                    ASSERT_EQ(next & 0xC0, 0x80) << context;
+                    c = (c << 6) | (next & 0x3F);
+                }
+                ASSERT_GE(c, 0xA0u) << context;
+                i += length;
+            } else {
+                FAIL() << "raw byte " << int(b) << " in " << context;
             }
-            ASSERT_GE(c, 0xA0u) << context;
-            i += length;
-        } else {
-            FAIL() << "raw byte " << int(b) << " in " << context;
         }
     }
 }
@@ -342,21 +387,22 @@ TEST_F(ScreenConsole, NoByteOfTheTextReachesTheTerminalRawUnlessPrintableAscii) 
     for (int b = 0; b < 256; ++b) {
         start(80);
         print_line(std::string("a") + static_cast<char>(b) + "z");
-        expect_only_own_controls(device_.output, "byte " + std::to_string(b));
+        expect_only_own_controls(device_.received, 80, "byte " + std::to_string(b));
     }
     std::mt19937 random(6);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> length(0, 130);
     std::uniform_int_distribution<int> width(1, 254);
     for (int run = 0; run < 2000; ++run) {
-        start(width(random));
+        const int columns = width(random);
+        start(columns);
         std::string text(static_cast<std::size_t>(length(random)), '\0');
         for (char& c : text) {
             c = static_cast<char>(byte(random));
         }
         print_line(text);
         print_line(text);
-        expect_only_own_controls(device_.output, "run " + std::to_string(run));
+        expect_only_own_controls(device_.received, columns, "run " + std::to_string(run));
         ASSERT_EQ(column(), 1);
     }
 }

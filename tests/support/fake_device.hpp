@@ -7,12 +7,16 @@
 // failed byte counts as offered, so a program that goes on writing offers the bytes after it. A
 // rule that gives writes_nothing instead of a code makes that write return 0: nothing written,
 // and no error code either.
+//
+// The screen layer's cursor operations are kept in order with the bytes around them, in
+// `received`; they are not bytes, so they take no position and never fail.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/platform.hpp"
 #include "tests/support/write_failures.hpp"
@@ -26,7 +30,17 @@ class FakeDevice final : public talvor::runtime::platform::Device {
     // What a rule returns for a byte at which a write returns 0 (no error code is negative).
     static constexpr int writes_nothing = -1;
 
+    // One piece of what reached standard output: a run of bytes, or a cursor operation.
+    struct Received {
+        std::string text;  // when `operation` is empty
+        std::optional<talvor::runtime::platform::CursorOperation> operation;
+    };
+
+    // The bytes written to standard output.
     std::string output;
+    // The same bytes and the cursor operations, in the order they came. Bytes that follow one
+    // another make one run, whatever write calls brought them.
+    std::vector<Received> received;
     FailureRule failure;
     bool stdout_terminal = false;
     bool stdin_terminal = false;
@@ -74,10 +88,51 @@ class FakeDevice final : public talvor::runtime::platform::Device {
                 return error == writes_nothing ? 0 : -error;
             }
             output.push_back(bytes[n]);
+            if (received.empty() || received.back().operation) {
+                received.push_back({});
+            }
+            received.back().text.push_back(bytes[n]);
             ++position;
             ++n;
         }
         return static_cast<long>(n);
+    }
+
+    void cursor(int fd, talvor::runtime::platform::CursorOperation operation) noexcept override {
+        if (fd == talvor::runtime::platform::standard_output) {
+            received.push_back({{}, operation});
+        }
+    }
+
+    // What was received, as text: the bytes as they are, each cursor operation as <home>,
+    // <clear>, <up>, <down> or <column N>.
+    std::string transcript() const {
+        using Kind = talvor::runtime::platform::CursorOperation::Kind;
+        std::string text;
+        for (const Received& piece : received) {
+            if (!piece.operation) {
+                text += piece.text;
+                continue;
+            }
+            switch (piece.operation->kind) {
+                case Kind::home:
+                    text += "<home>";
+                    break;
+                case Kind::clear_screen:
+                    text += "<clear>";
+                    break;
+                case Kind::row_up:
+                    text += "<up>";
+                    break;
+                case Kind::row_down:
+                    text += "<down>";
+                    break;
+                case Kind::to_column:
+                    text += "<column " + std::to_string(piece.operation->column) + ">";
+                    break;
+            }
+        }
+        return text;
     }
 
     void wait_writable(int) noexcept override { ++waits; }
