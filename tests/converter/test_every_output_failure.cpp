@@ -66,8 +66,9 @@ const std::vector<Statement> warning_statements = {
     Statement::print_warning_empty_line_after,
 };
 
-// The write failures of the platform layer that is built, with the outcome its mapping gives
-// each (tests/runtime/test_write_failure_mapping.cpp checks that mapping against the rules).
+// The write failures of the platform layer that is built, with the outcome that the tests' own
+// table gives each (tests/support/write_failures.hpp; test_write_failure_mapping.cpp checks the
+// layer's table against it).
 const std::vector<FailureClass> failure_classes = layer_failure_classes();
 
 const FailureClass& failure_class(int error) {
