@@ -6,12 +6,12 @@
 
 #include <talvor/numtext.hpp>
 #include "converter/converter.hpp"
+#include "converter/statements.hpp"
 #include "runtime/console.hpp"
 
 namespace talvor::converter {
 namespace {
 
-using runtime::at_statement;
 using runtime::concat_strings;
 using runtime::left_part;
 using runtime::string_length;
@@ -27,14 +27,15 @@ runtime::String without_last(const runtime::String& text, int count) {
     return left_part(text, static_cast<runtime::Count>(string_length(text) - count));
 }
 
-// Statements 36 to 39: the zero test, then the result line with the hexadecimal digits.
+// From test_for_zero to end_after_hexadecimal_result: the zero test, then the result line with
+// the hexadecimal digits.
 [[noreturn]] void convert_to_hexadecimal(ModuleVariables& v) {
-    at_statement(36);
+    at_statement(Statement::test_for_zero);
     if (numtext::compare_double(numtext::parse_number(v.number_text), 0.0).equal) {
-        at_statement(37);
+        at_statement(Statement::set_zero_text);
         runtime::assign_string("0", v.number_text);
     }
-    at_statement(38);
+    at_statement(Statement::print_hexadecimal_result);
     runtime::String line = concat_strings(v.number_text, " (decimal) = ");
     char digits[numtext::format_hex_max];
     const std::size_t n =
@@ -42,13 +43,13 @@ runtime::String without_last(const runtime::String& text, int count) {
     line = concat_strings(line, std::string_view(digits, n));
     line = concat_strings(line, "h (hexadecimal)");
     runtime::print_line(line);
-    at_statement(39);
+    at_statement(Statement::end_after_hexadecimal_result);
     runtime::end_program();
 }
 
-// Statements 41 and 42: the result line with the decimal digits.
+// print_decimal_result and end_after_decimal_result: the result line with the decimal digits.
 [[noreturn]] void convert_to_decimal(ModuleVariables& v) {
-    at_statement(41);
+    at_statement(Statement::print_decimal_result);
     runtime::String line = concat_strings(v.number_text, " (hexadecimal) = ");
     char digits[numtext::format_decimal_max];
     const std::size_t n = numtext::format_decimal(numtext::parse_number(v.number_text), digits);
@@ -56,7 +57,7 @@ runtime::String without_last(const runtime::String& text, int count) {
         line, runtime::trim_leading(runtime::trim_trailing(std::string_view(digits, n))));
     line = concat_strings(line, " (decimal)");
     runtime::print_line(line);
-    at_statement(42);
+    at_statement(Statement::end_after_decimal_result);
     runtime::end_program();
 }
 
@@ -64,40 +65,40 @@ runtime::String without_last(const runtime::String& text, int count) {
 
 [[noreturn]] void convert_number() {
     ModuleVariables& v = variables();
-    at_statement(26);
+    at_statement(Statement::read_number_text);
     runtime::assign_string(
         runtime::to_upper(runtime::trim_leading(runtime::trim_trailing(runtime::command_tail()))),
         v.number_text);
-    at_statement(27);
+    at_statement(Statement::pad_number_text);
     runtime::assign_string(concat_strings(v.number_text, "  "), v.number_text);
     // The prefix test comes first: a text that begins with "&H" is not examined for a suffix.
-    at_statement(28);
+    at_statement(Statement::test_for_hexadecimal_prefix);
     if (equals(left_part(v.number_text, 2), "&H")) {
-        at_statement(29);
+        at_statement(Statement::unpad_prefixed_text);
         runtime::assign_string(without_last(v.number_text, 2), v.number_text);
-        at_statement(30);
+        at_statement(Statement::set_mode_from_prefix);
         v.conversion_mode = hexadecimal_to_decimal;
     } else {
-        at_statement(31);
+        at_statement(Statement::unpad_number_text);
         runtime::assign_string(without_last(v.number_text, 2), v.number_text);
-        at_statement(32);
+        at_statement(Statement::test_for_hexadecimal_suffix);
         if (equals(runtime::right_part(v.number_text, 1), "H")) {
-            at_statement(33);
+            at_statement(Statement::set_mode_from_suffix);
             v.conversion_mode = hexadecimal_to_decimal;
-            at_statement(34);
+            at_statement(Statement::replace_suffix_with_prefix);
             runtime::assign_string(concat_strings("&H", without_last(v.number_text, 1)),
                                    v.number_text);
         }
     }
-    at_statement(35);
+    at_statement(Statement::test_for_decimal_mode);
     if (numtext::compare_long(v.conversion_mode, decimal_to_hexadecimal).equal) {
         convert_to_hexadecimal(v);
     }
-    at_statement(40);
+    at_statement(Statement::test_for_hexadecimal_mode);
     if (numtext::compare_long(v.conversion_mode, hexadecimal_to_decimal).equal) {
         convert_to_decimal(v);
     }
-    at_statement(43);
+    at_statement(Statement::end_without_result);
     runtime::end_program();
 }
 

@@ -1,8 +1,8 @@
 // The converter module: its variables, its labels and its header for the run frame.
 //
-// Its statements are numbered from 1 in source order (main sequence, help_screen,
-// invalid_value_handler, convert_number); each records its number with
-// runtime::at_statement, so that an error report names the same address on every build.
+// Each of its statements records itself with at_statement (converter/statements.hpp, which
+// names them and fixes their numbers), so that an error report names the same address on every
+// build.
 #pragma once
 
 #include <cstdint>

@@ -29,12 +29,7 @@ struct TailArea {
 // the bytes that are kept are looked at: an argument list of any size costs no more work than
 // 126 bytes of it.
 TailArea make_tail_area(int argc, const char* const* argv) noexcept;
-// The same from UTF-16 arguments (the Windows layer's): each character in code page 437, one
-// '?' for each that the code page lacks, then joined and cut as above. A symbol that the screen
-// draws for a byte below 32 or for 127 (☺ for 1, ⌂ for 127) is that byte, except the symbols
-// of the bytes that act on the screen (the bell, tab to carriage return, the cursor moves),
-// which are '?'.
-TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept;
+// (The Windows layer makes it from the wide arguments too: runtime/platform_windows.hpp.)
 // The same from one text, as if it had been typed after the program name (cut to 126 bytes).
 TailArea make_tail_area(std::string_view text) noexcept;
 
@@ -100,8 +95,8 @@ Device& device() noexcept;
 // Installs `replacement` (nullptr restores the real system). For tests.
 void set_device(Device* replacement) noexcept;
 
-// What a failed write leads to. Each layer maps its own error codes to these in one function
-// (classify_write_failure).
+// What a failed write leads to. Each layer maps its own error codes to these in one table,
+// which classify_write_failure and known_write_failures both read.
 enum class FailureOutcome {
     retry,          // interrupted before anything was written: the write is made again
     wait_writable,  // the device is busy: wait until it takes a write, then write again
@@ -121,8 +116,8 @@ WriteFailure classify_write_failure(int error) noexcept;
 // and reports no error of its own.
 int no_progress_error() noexcept;
 
-// The failure codes that this layer knows by name: every code that classify_write_failure
-// treats apart, and a few of those that give the general device error.
+// The failure codes that this layer knows by name, its table's rows: every code that
+// classify_write_failure treats apart, and a few of those that give the general device error.
 struct NamedError {
     int code;
     const char* name;

@@ -14,6 +14,7 @@
 
 #include "error/error.hpp"
 #include "runtime/locale_character_set.hpp"
+#include "runtime/platform_shared.hpp"
 
 #ifdef TALVOR_COVERAGE
 #include <sys/resource.h>
@@ -201,29 +202,43 @@ Device& system_device() noexcept {
     return system;
 }
 
-WriteFailure classify_write_failure(int error) noexcept {
-    switch (error) {
-        case EINTR:
-            return {FailureOutcome::retry, 0};
-        case EAGAIN:
+namespace {
+
+constexpr FailureOutcome retry = FailureOutcome::retry;
+constexpr FailureOutcome wait_writable = FailureOutcome::wait_writable;
+constexpr FailureOutcome lost = FailureOutcome::lost;
+constexpr FailureOutcome run_time_error = FailureOutcome::run_time_error;
+
+// The layer's write failures: every errno value that a write treats apart, and a few of those
+// that give the general device error (EIO, a closed pipe, a closed handle).
+constexpr WriteFailureRow write_failures[] = {
+    {EINTR, "EINTR", retry, 0},
+    {EAGAIN, "EAGAIN", wait_writable, 0},
 #if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
+    {EWOULDBLOCK, "EWOULDBLOCK", wait_writable, 0},
 #endif
-            return {FailureOutcome::wait_writable, 0};
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return {FailureOutcome::lost, 0};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {FailureOutcome::run_time_error, error_number::permission_denied};
-        case ENXIO:
-        case ENODEV:
-            return {FailureOutcome::run_time_error, error_number::device_unavailable};
-        default:
-            return {FailureOutcome::run_time_error, error_number::device_io_error};
-    }
+    {ENOSPC, "ENOSPC", lost, 0},
+    {EDQUOT, "EDQUOT", lost, 0},
+    {EFBIG, "EFBIG", lost, 0},
+    {EACCES, "EACCES", run_time_error, error_number::permission_denied},
+    {EPERM, "EPERM", run_time_error, error_number::permission_denied},
+    {EROFS, "EROFS", run_time_error, error_number::permission_denied},
+    {ENXIO, "ENXIO", run_time_error, error_number::device_unavailable},
+    {ENODEV, "ENODEV", run_time_error, error_number::device_unavailable},
+    {EIO, "EIO", run_time_error, error_number::device_io_error},
+    {EPIPE, "EPIPE", run_time_error, error_number::device_io_error},
+    {EBADF, "EBADF", run_time_error, error_number::device_io_error},
+};
+
+// Every other code: the general device error.
+constexpr WriteFailureRow other_write_failure = {0, "any other code", run_time_error,
+                                                 error_number::device_io_error};
+
+}  // namespace
+
+WriteFailure classify_write_failure(int error) noexcept {
+    // No POSIX code depends on the kind of device.
+    return failure_of(row_of(write_failures, error, other_write_failure), false);
 }
 
 // A write of zero bytes for a non-empty request makes no progress: a device error.
@@ -232,12 +247,7 @@ int no_progress_error() noexcept {
 }
 
 std::span<const NamedError> known_write_failures() noexcept {
-    static constexpr NamedError known[] = {
-        {EINTR, "EINTR"}, {EAGAIN, "EAGAIN"}, {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"},
-        {EFBIG, "EFBIG"}, {EACCES, "EACCES"}, {EPERM, "EPERM"},   {EROFS, "EROFS"},
-        {ENXIO, "ENXIO"}, {ENODEV, "ENODEV"}, {EIO, "EIO"},       {EPIPE, "EPIPE"},
-        {EBADF, "EBADF"},
-    };
+    static const auto known = names_of(write_failures);
     return known;
 }
 

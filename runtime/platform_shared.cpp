@@ -1,19 +1,19 @@
-// The parts of the platform layer that every system shares: the tail area, the installed
-// device and the write loop over it.
-#include <cstring>
+// The parts of the platform layer that every system shares: the tail area and the argument
+// joiner, the installed device and the write loop over it.
+#include "runtime/platform_shared.hpp"
 
-#include "runtime/platform.hpp"
+#include <cstring>
 
 namespace talvor::runtime::platform {
 namespace {
 
 TailArea current_tail{};
 
-// Appends `text` at `at`, as much of it as the area holds; returns how many bytes it took.
-std::size_t append_kept(TailArea& area, std::size_t at, const char* text) noexcept {
+// A narrow argument is already in the program's character set: its bytes as they are.
+std::size_t copy_bytes(std::span<char> room, const char* argument) noexcept {
     std::size_t n = 0;
-    while (at + n < TailArea::capacity && text[n] != '\0') {
-        area.bytes[at + n] = text[n];
+    while (n < room.size() && argument[n] != '\0') {
+        room[n] = argument[n];
         ++n;
     }
     return n;
@@ -27,17 +27,27 @@ Device* installed = nullptr;
 
 }  // namespace
 
-TailArea make_tail_area(int argc, const char* const* argv) noexcept {
+template <typename Char>
+TailArea join_arguments(int argc, const Char* const* argv, ArgumentCopier<Char> copy) noexcept {
     TailArea area;
     std::size_t length = 0;
     for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
         if (i > 1) {
             area.bytes[length++] = ' ';
         }
-        length += append_kept(area, length, argv[i]);
+        length +=
+            copy(std::span<char>(area.bytes.data() + length, TailArea::capacity - length), argv[i]);
     }
     end_area(area, length);
     return area;
+}
+
+template TailArea join_arguments<char>(int, const char* const*, ArgumentCopier<char>) noexcept;
+template TailArea join_arguments<wchar_t>(int, const wchar_t* const*,
+                                          ArgumentCopier<wchar_t>) noexcept;
+
+TailArea make_tail_area(int argc, const char* const* argv) noexcept {
+    return join_arguments(argc, argv, copy_bytes);
 }
 
 TailArea make_tail_area(std::string_view text) noexcept {

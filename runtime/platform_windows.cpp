@@ -6,7 +6,7 @@
 // layer its text as UTF-8 and its cursor operations as values; on a console this layer carries
 // both out with the console's own functions, so that nothing depends on the console's code page
 // or its handling of escape sequences.
-#include "runtime/platform.hpp"
+#include "runtime/platform_windows.hpp"
 
 #include <climits>
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "error/error.hpp"
 #include "runtime/control_bytes.hpp"
+#include "runtime/platform_shared.hpp"
 
 namespace talvor::runtime::platform {
 namespace {
@@ -243,35 +244,49 @@ Device& system_device() noexcept {
     return system;
 }
 
+namespace {
+
+constexpr FailureOutcome lost = FailureOutcome::lost;
+constexpr FailureOutcome run_time_error = FailureOutcome::run_time_error;
+
+// The layer's write failures: every GetLastError code that a write treats apart, and a few of
+// those that give the general device error (a closed pipe, a closed handle, a general failure).
+// No code retries or waits: WriteFile on a blocking handle waits by itself.
+constexpr WriteFailureRow write_failures[] = {
+    {ERROR_DISK_FULL, "ERROR_DISK_FULL", lost, 0},
+    {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL", lost, 0},
+    {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION", run_time_error,
+     error_number::permission_denied},
+    {ERROR_LOCK_VIOLATION, "ERROR_LOCK_VIOLATION", run_time_error, error_number::permission_denied},
+    {ERROR_WRITE_PROTECT, "ERROR_WRITE_PROTECT", run_time_error, error_number::permission_denied},
+    {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED", run_time_error, error_number::permission_denied},
+    {ERROR_BAD_UNIT, "ERROR_BAD_UNIT", run_time_error, error_number::device_unavailable},
+    {ERROR_DEV_NOT_EXIST, "ERROR_DEV_NOT_EXIST", run_time_error, error_number::device_unavailable},
+    {ERROR_OUT_OF_PAPER, "ERROR_OUT_OF_PAPER", run_time_error, error_number::out_of_paper},
+    {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT", run_time_error, error_number::device_fault},
+    // A disk is not ready; a printer or another character device times out.
+    {ERROR_NOT_READY, "ERROR_NOT_READY", run_time_error, error_number::disk_not_ready, true,
+     error_number::device_timeout},
+    {ERROR_UNRECOGNIZED_MEDIA, "ERROR_UNRECOGNIZED_MEDIA", run_time_error,
+     error_number::disk_media_error},
+    {ERROR_WRONG_DISK, "ERROR_WRONG_DISK", run_time_error, error_number::disk_media_error},
+    {ERROR_BROKEN_PIPE, "ERROR_BROKEN_PIPE", run_time_error, error_number::device_io_error},
+    {ERROR_NO_DATA, "ERROR_NO_DATA", run_time_error, error_number::device_io_error},
+    {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE", run_time_error, error_number::device_io_error},
+    {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE", run_time_error, error_number::device_io_error},
+};
+
+// Every other code: the general device error.
+constexpr WriteFailureRow other_write_failure = {0, "any other code", run_time_error,
+                                                 error_number::device_io_error};
+
+}  // namespace
+
 WriteFailure classify_write_failure(int error) noexcept {
-    switch (error) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return {FailureOutcome::lost, 0};
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-        case ERROR_ACCESS_DENIED:
-            return {FailureOutcome::run_time_error, error_number::permission_denied};
-        case ERROR_BAD_UNIT:
-        case ERROR_DEV_NOT_EXIST:
-            return {FailureOutcome::run_time_error, error_number::device_unavailable};
-        case ERROR_OUT_OF_PAPER:
-            return {FailureOutcome::run_time_error, error_number::out_of_paper};
-        case ERROR_WRITE_FAULT:
-            return {FailureOutcome::run_time_error, error_number::device_fault};
-        case ERROR_NOT_READY:
-            // A printer or another character device times out; a disk is not ready.
-            return {FailureOutcome::run_time_error,
-                    ::GetFileType(handle_of(standard_output)) == FILE_TYPE_CHAR
-                        ? error_number::device_timeout
-                        : error_number::disk_not_ready};
-        case ERROR_UNRECOGNIZED_MEDIA:
-        case ERROR_WRONG_DISK:
-            return {FailureOutcome::run_time_error, error_number::disk_media_error};
-        default:
-            return {FailureOutcome::run_time_error, error_number::device_io_error};
-    }
+    const WriteFailureRow& row = row_of(write_failures, error, other_write_failure);
+    // The kind of device is asked only for a code whose outcome depends on it.
+    return failure_of(row, row.depends_on_device_kind &&
+                               ::GetFileType(handle_of(standard_output)) == FILE_TYPE_CHAR);
 }
 
 // A write that succeeds with nothing written for a non-empty block: a general failure.
@@ -279,26 +294,8 @@ int no_progress_error() noexcept {
     return ERROR_GEN_FAILURE;
 }
 
-// ERROR_NOT_READY is left out: its outcome depends on the kind of device standard output is.
 std::span<const NamedError> known_write_failures() noexcept {
-    static constexpr NamedError known[] = {
-        {ERROR_DISK_FULL, "ERROR_DISK_FULL"},
-        {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL"},
-        {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
-        {ERROR_LOCK_VIOLATION, "ERROR_LOCK_VIOLATION"},
-        {ERROR_WRITE_PROTECT, "ERROR_WRITE_PROTECT"},
-        {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
-        {ERROR_BAD_UNIT, "ERROR_BAD_UNIT"},
-        {ERROR_DEV_NOT_EXIST, "ERROR_DEV_NOT_EXIST"},
-        {ERROR_OUT_OF_PAPER, "ERROR_OUT_OF_PAPER"},
-        {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT"},
-        {ERROR_UNRECOGNIZED_MEDIA, "ERROR_UNRECOGNIZED_MEDIA"},
-        {ERROR_WRONG_DISK, "ERROR_WRONG_DISK"},
-        {ERROR_BROKEN_PIPE, "ERROR_BROKEN_PIPE"},
-        {ERROR_NO_DATA, "ERROR_NO_DATA"},
-        {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
-        {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE"},
-    };
+    static const auto known = names_of(write_failures);
     return known;
 }
 
@@ -326,39 +323,36 @@ char drawn_symbol_byte(wchar_t c) noexcept {
     return 0;
 }
 
+// Each character of a wide argument in code page 437, one '?' for a character that the code
+// page lacks (a surrogate pair is one character); a symbol that the screen draws for a byte
+// below 32 or for 127 is that byte (drawn_symbol_byte).
+std::size_t copy_in_code_page_437(std::span<char> room, const wchar_t* argument) noexcept {
+    std::size_t length = 0;
+    for (const wchar_t* p = argument; *p != L'\0' && length < room.size();) {
+        const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
+        const int units = pair ? 2 : 1;
+        char byte = pair ? 0 : drawn_symbol_byte(*p);
+        if (byte == 0) {
+            byte = '?';
+            BOOL used_default = FALSE;
+            char converted[8];
+            const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
+                                                sizeof converted, "?", &used_default);
+            if (n == 1 && used_default == FALSE) {
+                byte = converted[0];
+            }
+        }
+        room[length++] = byte;
+        p += units;
+    }
+    return length;
+}
+
 }  // namespace
 
+// Joined and cut as the narrow arguments are.
 TailArea make_tail_area(int argc, const wchar_t* const* argv) noexcept {
-    // Each character in code page 437, one '?' for a character that the code page lacks (a
-    // surrogate pair is one character); a symbol that the screen draws for a byte below 32 or
-    // for 127 is that byte (drawn_symbol_byte). Then joined and cut as the narrow arguments
-    // are.
-    TailArea area;
-    std::size_t length = 0;
-    for (int i = 1; i < argc && length < TailArea::capacity; ++i) {
-        if (i > 1) {
-            area.bytes[length++] = ' ';
-        }
-        for (const wchar_t* p = argv[i]; *p != L'\0' && length < TailArea::capacity;) {
-            const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
-            const int units = pair ? 2 : 1;
-            char byte = pair ? 0 : drawn_symbol_byte(*p);
-            if (byte == 0) {
-                byte = '?';
-                BOOL used_default = FALSE;
-                char converted[8];
-                const int n = ::WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, p, units, converted,
-                                                    sizeof converted, "?", &used_default);
-                if (n == 1 && used_default == FALSE) {
-                    byte = converted[0];
-                }
-            }
-            area.bytes[length++] = byte;
-            p += units;
-        }
-    }
-    area.bytes[length] = '\r';
-    return area;
+    return join_arguments(argc, argv, copy_in_code_page_437);
 }
 
 void start_up_process() noexcept {

@@ -2,8 +2,9 @@
 // compared with a model of the rules.
 //
 // The model below is a small simulator of the converter written from the rules, not from the
-// program: the statement sequence with its statement numbers (banner 3 to 6, help screen 9 to 19,
-// handler 21 to 24, the result line at 38 or 41, the conversion's error at 36), the stream
+// program: the statement sequence with the converter's statements (converter/statements.hpp:
+// one for each line of the banner, the help screen and the handler's warning, the result line's,
+// the conversion's error at the zero test), whose numbers the report's address gives, the stream
 // column count with its 8-bit arithmetic, fits_on_line, the CR LF line ends, trapping and
 // resumption with the limit of 8 trapped errors, the untrapped report written with its failures
 // ignored, and the silent loss of a byte on a full disk. Each case runs the real run frame and
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/statements.hpp"
 #include "runtime/program.hpp"
 #include "tests/support/expected_output.hpp"
 #include "tests/support/fake_device.hpp"
@@ -34,13 +36,39 @@ namespace {
 constexpr std::uint8_t line_width = 80;  // screen_width in stream mode
 constexpr int trap_limit = 8;
 
-constexpr std::uint16_t first_banner_statement = 3;
-constexpr std::uint16_t first_help_statement = 9;
-constexpr std::uint16_t first_handler_statement = 21;
-constexpr std::uint16_t zero_test_statement = 36;
+using talvor::converter::number_of;
+using talvor::converter::Statement;
 
-// The write failures of the platform layer that is built, with the outcome its mapping gives
-// each (tests/runtime/test_write_failure_mapping.cpp checks that mapping against the rules).
+// The statements that print the fixed lines (expected_output.hpp), one for each line.
+const std::vector<Statement> banner_statements = {
+    Statement::print_banner_empty_line,
+    Statement::print_banner_version,
+    Statement::print_banner_title,
+    Statement::print_banner_origin,
+};
+const std::vector<Statement> help_statements = {
+    Statement::print_help_syntax,
+    Statement::print_help_empty_line_after_syntax,
+    Statement::print_help_what_n_is,
+    Statement::print_help_empty_line_after_what_n_is,
+    Statement::print_help_decimal_direction,
+    Statement::print_help_decimal_range,
+    Statement::print_help_empty_line_after_decimal,
+    Statement::print_help_hexadecimal_direction,
+    Statement::print_help_hexadecimal_prefix,
+    Statement::print_help_hexadecimal_suffix,
+    Statement::print_help_last_empty_line,
+};
+const std::vector<Statement> warning_statements = {
+    Statement::print_warning_empty_line_before,
+    Statement::print_warning_not_valid,
+    Statement::print_warning_re_enter,
+    Statement::print_warning_empty_line_after,
+};
+
+// The write failures of the platform layer that is built, with the outcome that the tests' own
+// table gives each (tests/support/write_failures.hpp; test_write_failure_mapping.cpp checks the
+// layer's table against it).
 const std::vector<FailureClass> failure_classes = layer_failure_classes();
 
 const FailureClass& failure_class(int error) {
@@ -57,7 +85,7 @@ struct WholeOutput {
     enum class Kind { help, result, invalid };
     Kind kind;
     std::string result_line{};
-    std::uint16_t result_statement = 0;
+    Statement result_statement{};
 };
 
 // What the rules fired in one modelled run.
@@ -93,10 +121,10 @@ class ModelRun {
   private:
     enum class Label { main_sequence, help_screen, handler, done };
 
-    // An error raised by a statement: its number and the statement's number.
+    // An error raised by a statement: its number and the statement.
     struct Raised {
         std::uint16_t code;
-        std::uint16_t statement;
+        Statement statement;
     };
 
     FakeDevice::FailureRule rule_;
@@ -107,24 +135,24 @@ class ModelRun {
     Label run_from(Label label, const WholeOutput& whole) {
         switch (label) {
             case Label::main_sequence:
-                print_lines(first_banner_statement, banner_lines);
+                print_lines(banner_statements, banner_lines);
                 switch (whole.kind) {
                     case WholeOutput::Kind::help:
-                        print_lines(first_help_statement, help_lines);
+                        print_lines(help_statements, help_lines);
                         break;
                     case WholeOutput::Kind::result:
                         print_line(whole.result_statement, whole.result_line);
                         break;
                     case WholeOutput::Kind::invalid:
                         // Overflow or Type mismatch: the statement is abandoned before its line.
-                        throw Raised{6, zero_test_statement};
+                        throw Raised{6, Statement::test_for_zero};
                 }
                 return Label::done;
             case Label::help_screen:
-                print_lines(first_help_statement, help_lines);
+                print_lines(help_statements, help_lines);
                 return Label::done;
             case Label::handler:
-                print_lines(first_handler_statement, warning_lines);
+                print_lines(warning_statements, warning_lines);
                 // resume_at: handling ends and the help screen follows.
                 in_handler_ = false;
                 return Label::help_screen;
@@ -169,7 +197,7 @@ class ModelRun {
         return static_cast<std::uint8_t>(column + 1);
     }
 
-    void print_line(std::uint16_t statement, std::string_view text) {
+    void print_line(Statement statement, std::string_view text) {
         // The line's bytes, each with the column count once it is out.
         struct Byte {
             std::uint8_t value;
@@ -214,17 +242,19 @@ class ModelRun {
         }
     }
 
-    void print_lines(std::uint16_t first_statement, const std::vector<std::string>& lines) {
-        std::uint16_t statement = first_statement;
-        for (const std::string& line : lines) {
-            print_line(statement++, line);
+    void print_lines(const std::vector<Statement>& statements,
+                     const std::vector<std::string>& lines) {
+        if (statements.size() != lines.size()) {
+            throw std::logic_error("not one statement for each line");
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            print_line(statements[i], lines[i]);
         }
     }
 
     // The untrapped report; every byte is offered, and one that fails is lost.
     void report(const Raised& raised) {
-        char address[5];
-        std::snprintf(address, sizeof address, "%04X", raised.statement);
+        const std::string address = statement_address(number_of(raised.statement));
         for (const char c : untrapped_report(message_of(raised.code), address)) {
             offer(static_cast<std::uint8_t>(c));
         }
@@ -266,20 +296,26 @@ std::string one_blanks_two() {
 
 const Scenario scenarios[] = {
     {"HelpScreen", "", {WholeOutput::Kind::help}},
-    {"DecimalResult", "255", {WholeOutput::Kind::result, "255 (decimal) = FFh (hexadecimal)", 38}},
+    {"DecimalResult",
+     "255",
+     {WholeOutput::Kind::result, "255 (decimal) = FFh (hexadecimal)",
+      Statement::print_hexadecimal_result}},
     {"HexadecimalResult",
      "ffh",
-     {WholeOutput::Kind::result, "&HFF (hexadecimal) = 255 (decimal)", 41}},
+     {WholeOutput::Kind::result, "&HFF (hexadecimal) = 255 (decimal)",
+      Statement::print_decimal_result}},
     {"WarningAndHelpScreen", "1e999", {WholeOutput::Kind::invalid}},
     // 102 bytes of text: blanks inside a decimal number are skipped, so it reads as 12.
     {"ResultLinePastTheWidth",
      one_blanks_two(),
-     {WholeOutput::Kind::result, one_blanks_two() + " (decimal) = Ch (hexadecimal)", 38},
+     {WholeOutput::Kind::result, one_blanks_two() + " (decimal) = Ch (hexadecimal)",
+      Statement::print_hexadecimal_result},
      true},
     // Forty tabs take the 8-bit column count round past 256: the column is 65 after them.
     {"TabsInTheResultLine",
      forty_tabs_and_7(),
-     {WholeOutput::Kind::result, forty_tabs_and_7() + " (decimal) = 7h (hexadecimal)", 38},
+     {WholeOutput::Kind::result, forty_tabs_and_7() + " (decimal) = 7h (hexadecimal)",
+      Statement::print_hexadecimal_result},
      true},
 };
 

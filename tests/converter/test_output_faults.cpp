@@ -1,12 +1,14 @@
 // Write failures during a run: trapped errors lead to the warning and the help screen, errors
 // inside the handler to the untrapped report, a full disk loses bytes silently, and no failing
 // device can keep a run going.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "converter/statements.hpp"
 #include "runtime/program.hpp"
 #include "tests/support/expected_output.hpp"
 #include "tests/support/fake_device.hpp"
@@ -16,11 +18,75 @@
 namespace talvor_test {
 namespace {
 
+using talvor::converter::number_of;
+using talvor::converter::Statement;
+
+// The address at which an error raised by `statement` is reported.
+std::string address_of(Statement statement) {
+    return statement_address(number_of(statement));
+}
+
 // Offset of the "R" of "TALVOR" in banner line 2: the empty line's CR LF, then "TALVO".
 constexpr std::size_t banner_r = 2 + 5;
 
 // A failure of the platform layer that gives "Device I/O error".
 const int io_error = device_io_error_code();
+
+// A report's address is the statement's number, and the numbers count from 1 in source order
+// (the main sequence, help_screen, invalid_value_handler, convert_number) with no gap: the
+// addresses that a report gives stay the same from build to build.
+TEST(ReportAddresses, StatementsAreNumberedFromOneInSourceOrder) {
+    const Statement in_source_order[] = {
+        Statement::set_version_text,
+        Statement::set_error_trap,
+        Statement::print_banner_empty_line,
+        Statement::print_banner_version,
+        Statement::print_banner_title,
+        Statement::print_banner_origin,
+        Statement::read_probe_text,
+        Statement::test_for_help_request,
+        Statement::print_help_syntax,
+        Statement::print_help_empty_line_after_syntax,
+        Statement::print_help_what_n_is,
+        Statement::print_help_empty_line_after_what_n_is,
+        Statement::print_help_decimal_direction,
+        Statement::print_help_decimal_range,
+        Statement::print_help_empty_line_after_decimal,
+        Statement::print_help_hexadecimal_direction,
+        Statement::print_help_hexadecimal_prefix,
+        Statement::print_help_hexadecimal_suffix,
+        Statement::print_help_last_empty_line,
+        Statement::end_after_help,
+        Statement::print_warning_empty_line_before,
+        Statement::print_warning_not_valid,
+        Statement::print_warning_re_enter,
+        Statement::print_warning_empty_line_after,
+        Statement::resume_at_help_screen,
+        Statement::read_number_text,
+        Statement::pad_number_text,
+        Statement::test_for_hexadecimal_prefix,
+        Statement::unpad_prefixed_text,
+        Statement::set_mode_from_prefix,
+        Statement::unpad_number_text,
+        Statement::test_for_hexadecimal_suffix,
+        Statement::set_mode_from_suffix,
+        Statement::replace_suffix_with_prefix,
+        Statement::test_for_decimal_mode,
+        Statement::test_for_zero,
+        Statement::set_zero_text,
+        Statement::print_hexadecimal_result,
+        Statement::end_after_hexadecimal_result,
+        Statement::test_for_hexadecimal_mode,
+        Statement::print_decimal_result,
+        Statement::end_after_decimal_result,
+        Statement::end_without_result,
+    };
+    std::uint16_t expected = 1;
+    for (const Statement statement : in_source_order) {
+        EXPECT_EQ(number_of(statement), expected);
+        ++expected;
+    }
+}
 
 TEST(OutputFaults, HelpScreenArrivesWholeOnAWorkingDevice) {
     FakeDevice device;
@@ -41,8 +107,9 @@ TEST(OutputFaults, FailureInsideTheHandlerGivesTheUntrappedReport) {
     // First byte of "Please re-enter": past the failed byte, the CR LF and the first warning line.
     const std::size_t warning_2 = banner_r + 1 + 2 + 38 + 2;
     device.failure = [=](std::size_t p) { return p == banner_r || p == warning_2 ? io_error : 0; };
-    const std::string expected = "\r\nTALVO\r\nThe value you entered was not valid...\r\n" +
-                                 untrapped_report("Device I/O error", "0017");
+    const std::string expected =
+        "\r\nTALVO\r\nThe value you entered was not valid...\r\n" +
+        untrapped_report("Device I/O error", address_of(Statement::print_warning_re_enter));
     EXPECT_EQ(run_converter(device, ""), expected);
 }
 
@@ -68,7 +135,10 @@ TEST(OutputFaults, FailureCodesGiveTheirErrorMessages) {
         device.failure = [&](std::size_t p) {
             return p == banner_r || p == banner_r + 1 ? c.error : 0;
         };
-        EXPECT_EQ(run_converter(device, ""), "\r\nTALVO" + untrapped_report(c.message, "0015"))
+        EXPECT_EQ(
+            run_converter(device, ""),
+            "\r\nTALVO" +
+                untrapped_report(c.message, address_of(Statement::print_warning_empty_line_before)))
             << c.name;
     }
 }

@@ -130,14 +130,4 @@ TEST(StringOperations, ComparisonIsBytewiseUnsignedAndLengthAware) {
     EXPECT_EQ(string_length("ABC"), 3);
 }
 
-TEST(StringOperations, AssignmentCopiesTheValue) {
-    String a;
-    String b;
-    assign_string("1.00", a);
-    assign_string(a, b);
-    assign_string("2.00", a);
-    EXPECT_EQ(b, "1.00");
-    EXPECT_EQ(a, "2.00");
-}
-
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/platform.hpp"
+#include "runtime/platform_windows.hpp"
 
 namespace {
 

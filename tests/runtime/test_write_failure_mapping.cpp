@@ -1,96 +1,73 @@
-// The platform layer's mapping of its write failure codes to outcomes, checked by the codes'
-// names against the device table of the run-time errors. The table holds the names of both
-// layers; the layer that is built must name the codes that matter to it, and each code it names
-// must have the outcome the table gives.
+// The platform layer's table of write failures against the tests' own
+// (tests/support/write_failures.hpp), which names every code of the layer with the outcome and
+// the error number it must give: the layer names exactly the codes of that table, and each
+// gives what the table says; every other code gives the general device error.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "runtime/platform.hpp"
+#include "tests/support/write_failures.hpp"
 
 namespace {
 
 using talvor::runtime::platform::classify_write_failure;
 using talvor::runtime::platform::FailureOutcome;
 using talvor::runtime::platform::known_write_failures;
+using talvor::runtime::platform::NamedError;
+using talvor::runtime::platform::WriteFailure;
+using talvor_test::expected_failure;
+using talvor_test::expected_row_named;
+using talvor_test::expected_write_failures;
+using talvor_test::ExpectedFailure;
 
-struct Expected {
-    std::string_view name;
-    FailureOutcome outcome;
-    std::uint16_t error_number;
-};
-
-constexpr FailureOutcome retry = FailureOutcome::retry;
-constexpr FailureOutcome wait = FailureOutcome::wait_writable;
 constexpr FailureOutcome lost = FailureOutcome::lost;
 constexpr FailureOutcome error = FailureOutcome::run_time_error;
 
-constexpr Expected expected_outcomes[] = {
-    // POSIX
-    {"EINTR", retry, 0},
-    {"EAGAIN", wait, 0},
-    {"ENOSPC", lost, 0},
-    {"EDQUOT", lost, 0},
-    {"EFBIG", lost, 0},
-    {"EACCES", error, 70},
-    {"EPERM", error, 70},
-    {"EROFS", error, 70},
-    {"ENXIO", error, 68},
-    {"ENODEV", error, 68},
-    {"EIO", error, 57},
-    {"EPIPE", error, 57},
-    {"EBADF", error, 57},
-    // Windows
-    {"ERROR_SHARING_VIOLATION", error, 70},
-    {"ERROR_LOCK_VIOLATION", error, 70},
-    {"ERROR_WRITE_PROTECT", error, 70},
-    {"ERROR_ACCESS_DENIED", error, 70},
-    {"ERROR_BAD_UNIT", error, 68},
-    {"ERROR_DEV_NOT_EXIST", error, 68},
-    {"ERROR_OUT_OF_PAPER", error, 27},
-    {"ERROR_WRITE_FAULT", error, 25},
-    {"ERROR_UNRECOGNIZED_MEDIA", error, 72},
-    {"ERROR_WRONG_DISK", error, 72},
-    {"ERROR_DISK_FULL", lost, 0},
-    {"ERROR_HANDLE_DISK_FULL", lost, 0},
-    {"ERROR_BROKEN_PIPE", error, 57},
-    {"ERROR_NO_DATA", error, 57},
-    {"ERROR_INVALID_HANDLE", error, 57},
-    {"ERROR_GEN_FAILURE", error, 57},
-};
-
-const Expected* expected_for(std::string_view name) {
-    for (const Expected& e : expected_outcomes) {
-        if (e.name == name) {
-            return &e;
+const NamedError* known_named(std::string_view name) {
+    for (const NamedError& known : known_write_failures()) {
+        if (name == known.name) {
+            return &known;
         }
     }
     return nullptr;
 }
 
-TEST(WriteFailureMapping, EveryNamedCodeHasTheOutcomeOfTheDeviceTable) {
-    int checked = 0;
-    for (const auto& known : known_write_failures()) {
-        const Expected* e = expected_for(known.name);
-        ASSERT_NE(e, nullptr) << known.name << " is not in the device table";
-        const auto failure = classify_write_failure(known.code);
-        EXPECT_EQ(failure.outcome, e->outcome) << known.name;
-        EXPECT_EQ(failure.error_number, e->error_number) << known.name;
-        ++checked;
-    }
-    // Every outcome but retrying and waiting, which only the POSIX layer has, and the three
-    // commonest error numbers: a layer that names fewer codes has lost part of its mapping.
-    EXPECT_GE(checked, 9);
+void expect_failure(const WriteFailure& actual, const WriteFailure& expected,
+                    std::string_view name) {
+    EXPECT_EQ(actual.outcome, expected.outcome) << name;
+    EXPECT_EQ(actual.error_number, expected.error_number) << name;
 }
 
-TEST(WriteFailureMapping, CodesAreDistinctAndNoneIsZero) {
-    const auto known = known_write_failures();
-    for (std::size_t i = 0; i < known.size(); ++i) {
-        EXPECT_NE(known[i].code, 0) << known[i].name;
-        for (std::size_t j = i + 1; j < known.size(); ++j) {
-            EXPECT_NE(known[i].code, known[j].code) << known[i].name << ", " << known[j].name;
+TEST(WriteFailureMapping, EveryCodeThatTheLayerNamesIsInTheTestsTable) {
+    for (const NamedError& known : known_write_failures()) {
+        const ExpectedFailure* row = expected_row_named(known.name);
+        ASSERT_NE(row, nullptr) << known.name << " is not in the tests' table";
+        EXPECT_EQ(known.code, row->code) << known.name;
+        expect_failure(classify_write_failure(known.code), expected_failure(*row), known.name);
+    }
+}
+
+TEST(WriteFailureMapping, EveryCodeOfTheTestsTableIsNamedByTheLayer) {
+    for (const ExpectedFailure& row : expected_write_failures()) {
+        const NamedError* known = known_named(row.name);
+        EXPECT_NE(known, nullptr) << row.name << " is not named by the layer";
+        if (known != nullptr) {
+            EXPECT_EQ(known->code, row.code) << row.name;
         }
+        expect_failure(classify_write_failure(row.code), expected_failure(row), row.name);
+    }
+    EXPECT_EQ(known_write_failures().size(), expected_write_failures().size());
+}
+
+TEST(WriteFailureMapping, AnyOtherCodeIsADeviceError) {
+    for (const int code : talvor_test::expected::other_codes) {
+        for (const ExpectedFailure& row : expected_write_failures()) {
+            ASSERT_NE(code, row.code) << row.name << " is in the table";
+        }
+        expect_failure(classify_write_failure(code), {error, 57}, std::to_string(code));
     }
 }
 
@@ -117,5 +94,60 @@ TEST(WriteFailureMapping, AWriteWithoutProgressIsADeviceError) {
     EXPECT_EQ(f.outcome, error);
     EXPECT_EQ(f.error_number, 57);
 }
+
+#ifdef _WIN32
+// Standard output replaced by `handle` for the lifetime of the object.
+class StandardOutputAs {
+  public:
+    explicit StandardOutputAs(HANDLE handle) : saved_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+        ::SetStdHandle(STD_OUTPUT_HANDLE, handle);
+    }
+    ~StandardOutputAs() { ::SetStdHandle(STD_OUTPUT_HANDLE, saved_); }
+    StandardOutputAs(const StandardOutputAs&) = delete;
+    StandardOutputAs& operator=(const StandardOutputAs&) = delete;
+
+  private:
+    HANDLE saved_;
+};
+
+// The codes whose error depends on the kind of device: each kind gives the table's number for
+// it, the layer asking the standard output handle in force at the failure.
+TEST(WriteFailureMapping, ACodeThatDependsOnTheDeviceGivesTheErrorOfEachKind) {
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(::GetTempFileNameW(folder, L"tlv", 0, path), 0u);
+    const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(::GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
+    ASSERT_EQ(::GetFileType(nul), static_cast<DWORD>(FILE_TYPE_CHAR));
+
+    int depending = 0;
+    for (const ExpectedFailure& row : expected_write_failures()) {
+        if (row.error_number == row.error_number_on_character_device) {
+            continue;
+        }
+        ++depending;
+        {
+            const StandardOutputAs out(file);
+            expect_failure(classify_write_failure(row.code), {row.outcome, row.error_number},
+                           std::string(row.name) + " on a file");
+        }
+        {
+            const StandardOutputAs out(nul);
+            expect_failure(classify_write_failure(row.code),
+                           {row.outcome, row.error_number_on_character_device},
+                           std::string(row.name) + " on a character device");
+        }
+    }
+    EXPECT_EQ(depending, 1) << "ERROR_NOT_READY";
+    ::CloseHandle(nul);
+    ::CloseHandle(file);
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,8 @@
 // program so that the tests compare against the rules, not against the program's own strings.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,16 @@ inline const std::string banner = stream_lines(banner_lines);
 inline const std::string help = stream_lines(help_lines);
 inline const std::string warning = stream_lines(warning_lines);
 
-// The report of an untrapped error raised at statement `address` of the converter module.
+// The offset of a report's address: the number of the statement that raised the error, in four
+// upper-case hexadecimal digits.
+inline std::string statement_address(std::uint16_t statement_number) {
+    char address[5];
+    std::snprintf(address, sizeof address, "%04X", static_cast<unsigned>(statement_number));
+    return address;
+}
+
+// The report of an untrapped error raised at the statement of the converter module whose
+// address (statement_address) is `address`.
 inline std::string untrapped_report(const std::string& message, const std::string& address) {
     return "\r\n" + message +
            " in line No line number in module TALVOR   at address 0000:" + address + "\r\n";

@@ -1,5 +1,6 @@
 #include "tests/support/screen_test_module.hpp"
 
+#include <cstdint>
 #include <utility>
 
 #include "error/error.hpp"
@@ -12,21 +13,25 @@ Script current;
 
 void clear_variables() {}
 
+void at(Statement statement) noexcept {
+    talvor::runtime::at_statement(static_cast<std::uint16_t>(statement));
+}
+
 [[noreturn]] void handler() {
-    talvor::runtime::at_statement(4);
+    at(Statement::print_handler_line);
     talvor::runtime::print_line(handler_line);
-    talvor::runtime::at_statement(5);
+    at(Statement::raise_in_handler);
     talvor::raise_error(talvor::error_number::overflow);
 }
 
 [[noreturn]] void entry() {
-    talvor::runtime::at_statement(1);
+    at(Statement::set_error_trap);
     talvor::runtime::set_error_trap(handler);
-    talvor::runtime::at_statement(2);
+    at(Statement::print_lines);
     for (const std::string& line : current.lines) {
         talvor::runtime::print_line(line);
     }
-    talvor::runtime::at_statement(3);
+    at(Statement::end_the_run);
     if (current.end_with_untrapped_error) {
         talvor::raise_error(talvor::error_number::overflow);
     }

@@ -4,6 +4,7 @@
 // the key prompt on a terminal: screen output cannot fail.)
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,18 @@ struct Script {
 // The script of the next run of the module.
 void set_script(Script script);
 
+// The module's statements, numbered from 1 in source order.
+enum class Statement : std::uint16_t {
+    set_error_trap = 1,
+    print_lines = 2,
+    end_the_run = 3,  // normally, or with the untrapped error the script asks for
+    print_handler_line = 4,
+    raise_in_handler = 5,
+};
+
 // The module: named "SCREEN  ", whose reports name no line, as every module's do. Its handler
-// prints handler_line and raises Overflow at its statement 5, which untrapped_report names.
+// prints handler_line and raises Overflow at raise_in_handler (0005), which untrapped_report
+// names.
 const talvor::runtime::ModuleHeader& module_header() noexcept;
 
 inline constexpr const char* handler_line = "in the handler";
