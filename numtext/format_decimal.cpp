@@ -24,7 +24,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include <talvor/numtext.hpp>
@@ -32,6 +31,7 @@
 #include "numtext/decimal_exponent.hpp"
 #include "numtext/extended.hpp"
 #include "numtext/format_decimal_scaled.hpp"
+#include "numtext/load_bytes.hpp"
 #include "numtext/powers_of_ten.hpp"
 #include "numtext/wide_multiply.hpp"
 
@@ -114,20 +114,6 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
 void write_sixteen_digits(std::uint64_t value, char* out) noexcept {
     write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), out);
     write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), out + 8);
-}
-
-// Eight characters as one word, the first in the lowest byte, whatever the byte order.
-std::uint64_t load_eight(const char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i) {
-            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
-        }
-        word = swapped;
-    }
-    return word;
 }
 
 // k: how many of the sixteen digits are left when the trailing "0" characters are dropped.

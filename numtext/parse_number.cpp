@@ -35,12 +35,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include <talvor/numtext.hpp>
 #include "error/error.hpp"
 #include "numtext/extended.hpp"
+#include "numtext/load_bytes.hpp"
 #include "numtext/pow10_tables.hpp"
 #include "numtext/powers_of_ten.hpp"
 
@@ -83,32 +83,6 @@ constexpr bool is_white_space_before_number(char c) noexcept {
 // White space skipped anywhere inside the decimal form.
 constexpr bool is_decimal_white_space(char c) noexcept {
     return is_white_space_before_number(c) || c == '\r';
-}
-
-// `count` characters (1 to 8) at `p` as one word, the first in the lowest byte whatever the
-// byte order of the machine, and 0 bytes above them. Only those characters are read: eight at
-// once, or two overlapping groups of four, or three single bytes (some of them the same one),
-// so that a short text costs no loop.
-inline std::uint32_t load_four(const char* p) noexcept {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF'0000u) | (word << 24);
-    }
-    return word;
-}
-
-inline std::uint64_t load_characters(const char* p, std::size_t count) noexcept {
-    if (count >= 8) {
-        return load_four(p) | (std::uint64_t{load_four(p + 4)} << 32);
-    }
-    if (count >= 4) {
-        return load_four(p) | (std::uint64_t{load_four(p + count - 4)} << (8 * (count - 4)));
-    }
-    const auto byte = [p](std::size_t i) {
-        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    };
-    return byte(0) | byte(count / 2) | byte(count - 1);
 }
 
 // The characters of the number: from its first character to the end of the text or of the
