@@ -132,10 +132,13 @@ char* write_exponent_form(const char* digits, int kept_digits, int point_exponen
     return out + 2;
 }
 
+// The exponent form when the positional one would have more than 16 digits after the point
+// (q < −16) or before it (p > 16); otherwise the positional form. A last digit more than 16
+// places above the point (q > 16) also asks for the exponent form, and needs no test of its
+// own: k >= 1 (the first digit is never "0"), so q = p − k < p, and q > 16 implies p > 16.
 char* write_layout(const char* digits, int kept_digits, int point_exponent, char* out) noexcept {
     const int last_digit_exponent = point_exponent - kept_digits;
-    if (last_digit_exponent > max_significant_digits ||
-        last_digit_exponent < -max_significant_digits || point_exponent > max_significant_digits) {
+    if (last_digit_exponent < -max_significant_digits || point_exponent > max_significant_digits) {
         return write_exponent_form(digits, kept_digits, point_exponent, out);
     }
     if (point_exponent <= 0) {
