@@ -1,7 +1,7 @@
 // Decimal digits written from an integer, two at a time from a table (internal to the number
 // library; format_decimal.cpp alone includes it, for its general rule and for its fast path).
 //
-// In an unnamed namespace and not declared inline, as when they were part of format_decimal.cpp:
+// In an unnamed namespace and not declared inline, as when they were in format_decimal.cpp:
 // the compilers then weigh inlining them as they did (declared inline, GCC builds them into
 // every caller, and format_decimal takes more instructions). write_sixteen_digits is marked
 // [[maybe_unused]] for the one place that does not use it, the check that the header compiles

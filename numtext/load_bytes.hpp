@@ -3,9 +3,9 @@
 // examine digits a word at a time through it).
 //
 // Each load is a memcpy of the bytes into a word, which the compilers make one load; on a
-// big-endian machine the word is then byte-reversed, which they make one reversing load or
-// instruction. The shifts that take the word apart after it therefore mean the same on every
-// machine.
+// big-endian machine the word is then byte-reversed with shifts and masks, a pattern the
+// compilers can make one byte-reversing instruction. The shifts that take the word apart after
+// it therefore mean the same on every machine.
 #pragma once
 
 #include <bit>
