@@ -33,12 +33,14 @@ constexpr int threshold_count = highest_threshold_power - lowest_threshold_power
 // 0 < f < 1 otherwise. Precondition: the value lies below the largest double, and when it is
 // not exact, n has at least 53 bits.
 //
-// The double keeps the bits of n from position j up, with j chosen so that it keeps 53 bits,
-// or fewer when its lowest bit would otherwise fall below 2^−1074; anything below them rounds
-// up. For a significand m (up to 2^53, after rounding up) whose lowest bit is 2^k, the bits are
-// ((k + 1074) << 52) + m: with m >= 2^52 the leading bit adds the one that the biased exponent
-// k + 52 + 1023 needs, a carry to m = 2^53 moves to the next binade by the same addition, and
-// with k = −1074 the pattern is the subnormal m itself.
+// The double keeps the bits of n from position lowest_kept up, lowest_kept chosen so that it
+// keeps 53 bits, or fewer when its lowest bit would otherwise fall below 2^−1074 (the
+// lowest_bit_exponent); anything below them rounds up. They form `significand` (up to 2^53,
+// after rounding up), whose lowest bit stands for 2^(scale + lowest_kept), and the bits of the
+// double are (field << 52) + significand with field = scale + lowest_kept + 1074: with
+// significand >= 2^52 its leading bit adds the one that the biased exponent field + 1 needs, a
+// carry to significand = 2^53 moves to the next binade by the same addition, and with field = 0
+// (the lowest bit 2^−1074) the pattern is the subnormal significand itself.
 constexpr std::uint64_t smallest_double_not_below(const ExactInteger& n, int scale, bool exact) {
     const int lowest_kept =
         std::max(n.bit_length() - (fraction_bits + 1), lowest_bit_exponent - scale);
@@ -119,9 +121,9 @@ int decimal_exponent(double value) noexcept {
     const int binary_exponent = exponent_field != 0
                                     ? exponent_field - exponent_bias
                                     : std::bit_width(magnitude_bits) - 1 + lowest_bit_exponent;
-    // With n = floor(log10 2^e): 10^n <= 2^e <= |x| < 2^(e + 1) < 10^(n + 2), so D − 1 is n or
-    // n + 1, and one comparison with the exact threshold of 10^(n + 1) decides. n is at most
-    // 307, so the table holds that threshold.
+    // With e = binary_exponent and n = floor(log10 2^e): 10^n <= 2^e <= |x| < 2^(e + 1) <
+    // 10^(n + 2), so D − 1 is n or n + 1, and one comparison with the exact threshold of
+    // 10^(n + 1) decides. n is at most 307, so the table holds that threshold.
     const int n = floor_log10_of_power_of_two(binary_exponent);
     return n + 1 + (magnitude_bits >= threshold(n + 1) ? 1 : 0);
 }

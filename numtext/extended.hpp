@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "numtext/binary64.hpp"
+#include "numtext/rounding_shift.hpp"
 #include "numtext/wide_multiply.hpp"
 
 namespace talvor::numtext {
@@ -122,15 +123,6 @@ inline constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
 // A normal Extended significand has 64 bits and a double keeps 53 of them: 11 are dropped.
 inline constexpr int dropped_bits_normal = 64 - (binary64::fraction_bits + 1);
 
-// `significand` shifted right by `shift` (1 to 64 bits), rounded to nearest with ties to even.
-inline std::uint64_t shift_right_rounded(std::uint64_t significand, int shift) noexcept {
-    const std::uint64_t kept = shift == 64 ? 0 : significand >> shift;
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint64_t rest = shift == 64 ? significand : significand & ((half << 1) - 1);
-    // Written with & and | rather than && and ||, so that it compiles to no branch.
-    return kept + static_cast<std::uint64_t>((rest > half) | ((rest == half) & ((kept & 1) != 0)));
-}
-
 }  // namespace extended_detail
 
 inline Extended Extended::from_integer(std::int64_t value) noexcept {
@@ -178,8 +170,8 @@ inline double Extended::to_double() const noexcept {
         // exponent field: the field is therefore written one lower. A carry out of rounding
         // (2^53) moves the value into the next binade, and out of the largest binade into the
         // infinity's bits, by the same addition.
-        const std::uint64_t rounded = extended_detail::shift_right_rounded(
-            significand_, extended_detail::dropped_bits_normal);
+        const std::uint64_t rounded =
+            shift_right_round_to_even(significand_, extended_detail::dropped_bits_normal);
         const auto field = static_cast<std::uint64_t>(exponent_ + binary64::exponent_bias - 1);
         return std::bit_cast<double>(sign | ((field << binary64::fraction_bits) + rounded));
     }
@@ -190,7 +182,7 @@ inline double Extended::to_double() const noexcept {
     if (shift > 64) {
         return std::bit_cast<double>(sign);
     }
-    return std::bit_cast<double>(sign | extended_detail::shift_right_rounded(significand_, shift));
+    return std::bit_cast<double>(sign | shift_right_round_to_even(significand_, shift));
 }
 
 }  // namespace talvor::numtext

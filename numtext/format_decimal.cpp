@@ -17,31 +17,31 @@
 //   q            p − k, the exponent of the last digit      last_digit_exponent
 //   n            16, the most significant digits            max_significant_digits
 //
-// One fast path gives the very text of the rules on the values it takes:
-// small_integer_fast_path writes an integer below 10^16 from its digits, without scaling (a
-// test compares it with format_decimal_scaled on many integers).
+// This file holds the general rule, format_decimal_scaled, and format_decimal, which takes it
+// for every finite value but zero and the integers below 10^16. Those the fast path beside it,
+// small_integer_fast_path in format_decimal_fast_path.hpp, writes from their digits without
+// scaling: the very text of the rule, as it shows and a test checks. The digit writers that
+// both use are in decimal_digits.hpp.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include <talvor/numtext.hpp>
 #include "numtext/binary64.hpp"
+#include "numtext/decimal_digits.hpp"
 #include "numtext/decimal_exponent.hpp"
 #include "numtext/extended.hpp"
+#include "numtext/format_decimal_fast_path.hpp"
 #include "numtext/format_decimal_scaled.hpp"
-#include "numtext/powers_of_ten.hpp"
+#include "numtext/load_bytes.hpp"
 #include "numtext/wide_multiply.hpp"
 
 namespace talvor::numtext {
 
 namespace {
 
-using binary64::fraction_bits;
 using binary64::fraction_mask;
-using binary64::implicit_bit;
 using binary64::infinity_bits;
 using binary64::sign_bit;
 
@@ -85,51 +85,6 @@ std::uint64_t sixteen_digits(Extended scaled) noexcept {
     return high_part.high + (middle < high_part.low ? 1 : 0);
 }
 
-// The characters "00" to "99".
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-void write_two_digits(std::uint32_t value, char* out) noexcept {
-    out[0] = digit_pairs[2 * value];
-    out[1] = digit_pairs[2 * value + 1];
-}
-
-// `value` below 10^8 as eight digits, zeros in front when it has fewer.
-void write_eight_digits(std::uint32_t value, char* out) noexcept {
-    const std::uint32_t high = value / 10000;
-    const std::uint32_t low = value % 10000;
-    write_two_digits(high / 100, out);
-    write_two_digits(high % 100, out + 2);
-    write_two_digits(low / 100, out + 4);
-    write_two_digits(low % 100, out + 6);
-}
-
-// `value` below 10^16 as sixteen digits, zeros in front when it has fewer.
-void write_sixteen_digits(std::uint64_t value, char* out) noexcept {
-    write_eight_digits(static_cast<std::uint32_t>(value / 100'000'000), out);
-    write_eight_digits(static_cast<std::uint32_t>(value % 100'000'000), out + 8);
-}
-
-// Eight characters as one word, the first in the lowest byte, whatever the byte order.
-std::uint64_t load_eight(const char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i) {
-            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
-        }
-        word = swapped;
-    }
-    return word;
-}
-
 // k: how many of the sixteen digits are left when the trailing "0" characters are dropped.
 // Each half is compared with "00000000" as one word; the highest byte that differs is the last
 // digit kept. The first digit is never "0", so at least one stays.
@@ -147,8 +102,6 @@ int digits_without_trailing_zeros(const char* digits) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Layout of the digit record: digits d1 ... dk (d1 and dk not "0") and exponent p, the
 // magnitude being 0.d1...dk × 10^p.
-
-constexpr int max_significant_digits = 16;
 
 char* write_zeros(int count, char* out) noexcept {
     return std::fill_n(out, count, '0');
@@ -179,10 +132,13 @@ char* write_exponent_form(const char* digits, int kept_digits, int point_exponen
     return out + 2;
 }
 
+// The exponent form when the positional one would have more than 16 digits after the point
+// (q < −16) or before it (p > 16); otherwise the positional form. A last digit more than 16
+// places above the point (q > 16) also asks for the exponent form, and needs no test of its
+// own: k >= 1 (the first digit is never "0"), so q = p − k < p, and q > 16 implies p > 16.
 char* write_layout(const char* digits, int kept_digits, int point_exponent, char* out) noexcept {
     const int last_digit_exponent = point_exponent - kept_digits;
-    if (last_digit_exponent > max_significant_digits ||
-        last_digit_exponent < -max_significant_digits || point_exponent > max_significant_digits) {
+    if (last_digit_exponent < -max_significant_digits || point_exponent > max_significant_digits) {
         return write_exponent_form(digits, kept_digits, point_exponent, out);
     }
     if (point_exponent <= 0) {
@@ -205,67 +161,6 @@ std::size_t write_non_finite(std::uint64_t bits, char* buffer) noexcept {
     const char* text = nan ? " NAN" : (bits & sign_bit) != 0 ? "-INF" : " INF";
     std::copy_n(text, 4, buffer);
     return 4;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Fast path: integers below 10^16.
-
-constexpr std::uint64_t ten_to_the_16_bits = 0x4341'C379'37E0'8000u;
-static_assert(std::bit_cast<std::uint64_t>(1e16) == ten_to_the_16_bits);
-
-// Whether the magnitude (finite, not zero) is an integer below 10^16, and if so its value.
-// Below 10^16 < 2^54 the value is significand × 2^(biased_exponent − 1075) with a 53-bit
-// significand, so it is an integer when biased_exponent >= 1075 or when the significand's
-// lowest 1075 − biased_exponent bits are 0.
-bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& integer) noexcept {
-    if (magnitude_bits >= ten_to_the_16_bits) {
-        return false;
-    }
-    const int biased_exponent = static_cast<int>(magnitude_bits >> fraction_bits);
-    // Below 1 (subnormals among them) there is no integer but 0, which is handled before.
-    if (biased_exponent < 1023) {
-        return false;
-    }
-    const std::uint64_t significand = (magnitude_bits & fraction_mask) | implicit_bit;
-    const int shift = 1075 - biased_exponent;
-    if (shift <= 0) {
-        integer = significand << -shift;
-        return true;
-    }
-    if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) {
-        return false;
-    }
-    integer = significand >> shift;
-    return true;
-}
-
-// The text of a value whose magnitude is an integer below 10^16: the sign position, then the
-// decimal digits of the integer without zeros in front. False, with nothing written, for any
-// other value. Precondition: the value is finite and not zero.
-//
-// For such an integer the scaling path writes exactly these characters. With D its digits,
-// decimal_exponent gives E = D, and |x| / 10^D = I / 10^16 for the sixteen-digit integer
-// I = |x| × 10^(16 − D). scale_pow10(|x|, −D) makes at most two multiplications (|D| <= 16 is
-// at most two octal digits), by stored reciprocals within 2^−64 of their values, each rounded
-// to within 2^−64, so y = (I / 10^16)(1 + η) with |η| < 5 × 2^−64. Then
-// y <= (1 − 10^−16)(1 + η) is below T = 1 − 922 × 2^−64 (10^−16 exceeds 922 × 2^−64 +
-// 5 × 2^−64), so there is no correction, and F × 10^16 = I(1 + η) + 922 × 10^16 / 2^64 lies
-// within I + 0.49982 ± 10^16 × 5 × 2^−64, that is between I + 0.4971 and I + 0.5026: its
-// integer part, the sixteen digits, is I. Its trailing zeros dropped, k <= D = p <= 16 and
-// q = p − k >= 0, so the layout is the positional one without a point: the k digits and p − k
-// zeros, the digits of |x|. A test compares the two paths on many integers of every length.
-bool small_integer_fast_path(std::uint64_t bits, char* buffer, std::size_t& length) noexcept {
-    std::uint64_t integer = 0;
-    if (!small_integer_value(bits & ~sign_bit, integer)) {
-        return false;
-    }
-    buffer[0] = (bits & sign_bit) != 0 ? '-' : ' ';
-    char digits[max_significant_digits];
-    write_sixteen_digits(integer, digits);
-    const int count = decimal_digit_count(integer);
-    std::copy_n(digits + max_significant_digits - count, count, buffer + 1);
-    length = 1 + static_cast<std::size_t>(count);
-    return true;
 }
 
 }  // namespace

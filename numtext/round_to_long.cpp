@@ -4,6 +4,7 @@
 #include <talvor/numtext.hpp>
 #include "error/error.hpp"
 #include "numtext/binary64.hpp"
+#include "numtext/rounding_shift.hpp"
 
 namespace talvor::numtext {
 
@@ -19,19 +20,6 @@ using binary64::implicit_bit;
 constexpr std::uint64_t long_max_magnitude = 0x7FFFFFFF;
 constexpr std::uint64_t long_min_magnitude = 0x80000000;
 
-// The integer nearest to significand × 2^−shift, ties to even. Precondition: 1 <= shift.
-std::uint64_t shift_right_to_nearest_even(std::uint64_t significand, int shift) noexcept {
-    // Every significand is below 2^53, so from 54 places on the value is below 1/2.
-    if (shift > fraction_bits + 1) {
-        return 0;
-    }
-    const std::uint64_t kept = significand >> shift;
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint64_t rest = significand & ((half << 1) - 1);
-    const bool round_up = rest > half || (rest == half && (kept & 1) != 0);
-    return kept + (round_up ? 1 : 0);
-}
-
 // The magnitude of the rounded value, or a number above 2^31 when it is too large for a Long.
 // Computed from the fields of the double, so the floating-point unit's rounding mode plays no
 // part.
@@ -46,7 +34,13 @@ std::uint64_t rounded_magnitude(int exponent_field, std::uint64_t fraction) noex
         // From 2^52 up every double is an integer, and all of them are beyond the Long range.
         return long_min_magnitude + 1;
     }
-    return shift_right_to_nearest_even(significand, -scale);
+    // The significand shifted right by −scale places. Every significand is below 2^53, so from
+    // 54 places on the value is below 1/2.
+    const int shift = -scale;
+    if (shift > fraction_bits + 1) {
+        return 0;
+    }
+    return shift_right_round_to_even(significand, shift);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <talvor/numtext.hpp>
 #include "numtext/extended.hpp"
+#include "numtext/rounding_shift.hpp"
 #include "numtext/wide_multiply.hpp"
 #include "test_support.hpp"
 
@@ -292,6 +293,75 @@ TEST(ExtendedFromDouble, IsExactAndRoundTrips) {
         const double value = std::bit_cast<double>(bits);
         if (std::isfinite(value)) {
             ASSERT_NO_FATAL_FAILURE(expect_exact_round_trip(value));
+        }
+    }
+}
+
+struct RoundingShiftCase {
+    std::uint64_t significand;
+    int shift;
+    std::uint64_t expected;
+};
+
+// The rounding shift that Extended::to_double and round_to_long share: below, above and at one
+// half, ties to the even neighbour from both sides, the carry out of an all-ones word, and the
+// widths they use: 1, the 11 bits a double drops, the 53 and 54 of round_to_long's largest
+// shifts, 63 and the whole word.
+TEST(RoundingShift, RoundsToNearestWithTiesToEven) {
+    constexpr std::uint64_t all_ones = ~std::uint64_t{0};
+    constexpr std::uint64_t two_to_52 = std::uint64_t{1} << 52;
+    constexpr std::uint64_t two_to_53 = std::uint64_t{1} << 53;
+    const RoundingShiftCase cases[] = {
+        {0, 1, 0},
+        {0, 64, 0},
+        // 4.5 → 4, 5.5 → 6; 2.5 → 2, 3.5 → 4; 3.25 → 3, 2.75 → 3; 1 exact.
+        {9, 1, 4},
+        {11, 1, 6},
+        {10, 2, 2},
+        {14, 2, 4},
+        {13, 2, 3},
+        {11, 2, 3},
+        {8, 3, 1},
+        // 2^52 + 1/2 → 2^52 (even); 2^52 + 1 + 1/2 → 2^52 + 2; just above and below one half.
+        {top_bit | 0x400, 11, two_to_52},
+        {top_bit | 0xC00, 11, two_to_52 + 2},
+        {top_bit | 0x401, 11, two_to_52 + 1},
+        {top_bit | 0x3FF, 11, two_to_52},
+        // 2^53 − 2^−11: the carry gives 2^53.
+        {all_ones, 11, two_to_53},
+        // Shifts of 53 and 54 places on 53-bit significands: just below 1, exactly 1/2, 1/4.
+        {two_to_53 - 1, 53, 1},
+        {two_to_52, 53, 0},
+        {two_to_52 + 1, 53, 1},
+        {two_to_52 | (two_to_52 >> 1), 52, 2},
+        {two_to_53 - 1, 54, 0},
+        {two_to_52, 54, 0},
+        // 1.5 → 2, 1 exact, 1/2 → 0, just above 1/2 → 1.
+        {top_bit | (top_bit >> 1), 63, 2},
+        {top_bit, 63, 1},
+        {top_bit >> 1, 63, 0},
+        {(top_bit >> 1) + 1, 63, 1},
+        // The whole word: 1/2 → 0, above 1/2 → 1, below 1/2 → 0.
+        {top_bit, 64, 0},
+        {top_bit + 1, 64, 1},
+        {all_ones, 64, 1},
+        {top_bit - 1, 64, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(talvor::numtext::shift_right_round_to_even(c.significand, c.shift), c.expected)
+            << std::hex << "0x" << c.significand << std::dec << " >> " << c.shift;
+    }
+}
+
+// Every value below 2^16 at every shift from 1 to 20, against the library's nearbyint of the
+// exact quotient in the default rounding mode (to nearest, ties to even).
+TEST(RoundingShift, MatchesNearbyintOnSmallValues) {
+    for (std::uint64_t value = 0; value < (1u << 16); ++value) {
+        for (int shift = 1; shift <= 20; ++shift) {
+            const double nearest = std::nearbyint(std::ldexp(static_cast<double>(value), -shift));
+            ASSERT_EQ(talvor::numtext::shift_right_round_to_even(value, shift),
+                      static_cast<std::uint64_t>(nearest))
+                << value << " >> " << shift;
         }
     }
 }

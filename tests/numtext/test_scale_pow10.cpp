@@ -1,6 +1,7 @@
 // The power tables, scale_pow10 and the digit count of a 64-bit integer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -51,11 +52,35 @@ Nearness check_nearest(Extended v, const BigInteger& numerator, const BigInteger
     return {distance == BigInteger(0), nearest};
 }
 
+// The layout of the power tables, stated here and not taken from the code: one group per octal
+// digit of |k| <= 383 (octal 577), entry (g, d) standing for 10^(d × 8^g), and in each group a
+// place for every octal digit 0 to 7, of which the group holds the powers for 1 to `digits`:
+//
+//   group 0: 7 entries, 10^1, 10^2, ..., 10^7
+//   group 1: 7 entries, 10^8, 10^16, ..., 10^56
+//   group 2: 5 entries, 10^64, 10^128, ..., 10^320 (the top octal digit of 383 is 5)
+struct GroupLayout {
+    int digits;
+    // The power of entry (g, 1), 8^g; entry (g, d) stands for d times it.
+    int unit_power;
+};
+constexpr GroupLayout layout[] = {{7, 1}, {7, 8}, {5, 64}};
+constexpr int group_count = 3;
+constexpr int digit_slots = 8;
+
+// The power of ten that entry (g, d) stands for, by the layout above.
+constexpr int power_of_entry(int group, int digit) {
+    return digit * layout[group].unit_power;
+}
+
+// The largest power reachable, 10^(7 + 56 + 320), is the largest |k| that scale_pow10 takes.
+static_assert(power_of_entry(0, 7) + power_of_entry(1, 7) + power_of_entry(2, 5) == 383);
+
 // Calls `check(group, digit)` for every entry (g, d) that the tables hold.
 template <typename Check>
 void for_each_entry(Check check) {
-    for (int group = 0; group < talvor::numtext::pow10_group_count; ++group) {
-        for (int digit = 1; digit <= talvor::numtext::pow10_group_digits[group]; ++digit) {
+    for (int group = 0; group < group_count; ++group) {
+        for (int digit = 1; digit <= layout[group].digits; ++digit) {
             check(group, digit);
         }
     }
@@ -65,9 +90,25 @@ Extended entry(bool down, int group, int digit) {
     return talvor::numtext::pow10_entry(down, group, static_cast<unsigned>(digit));
 }
 
+// The code's layout is the one above: the group count, the digits each group holds, the places
+// per group, and the power each entry stands for.
+TEST(Pow10Tables, LayoutIsThreeGroupsOfSevenSevenAndFive) {
+    ASSERT_EQ(talvor::numtext::pow10_group_count, group_count);
+    EXPECT_EQ(talvor::numtext::pow10_digit_slots, static_cast<std::size_t>(digit_slots));
+    for (int group = 0; group < group_count; ++group) {
+        EXPECT_EQ(talvor::numtext::pow10_group_digits[static_cast<std::size_t>(group)],
+                  layout[group].digits)
+            << "group " << group;
+        for (int digit = 1; digit < digit_slots; ++digit) {
+            EXPECT_EQ(talvor::numtext::pow10_power(group, digit), power_of_entry(group, digit))
+                << "(" << group << ", " << digit << ")";
+        }
+    }
+}
+
 TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
     for_each_entry([](int group, int digit) {
-        const int power = talvor::numtext::pow10_power(group, digit);
+        const int power = power_of_entry(group, digit);
         const BigInteger ten_to_power = BigInteger::power(10, power);
         const Extended up = entry(false, group, digit);
         const Extended down = entry(true, group, digit);
@@ -91,10 +132,9 @@ TEST(Pow10Tables, EveryEntryIsTheNearestExtendedToItsPower) {
 TEST(Pow10Tables, PlacesWithoutAPowerHoldOne) {
     const Extended one = Extended::from_integer(1);
     for (const bool down : {false, true}) {
-        for (int group = 0; group < talvor::numtext::pow10_group_count; ++group) {
-            for (int digit = 0; digit < static_cast<int>(talvor::numtext::pow10_digit_slots);
-                 ++digit) {
-                if (digit == 0 || digit > talvor::numtext::pow10_group_digits[group]) {
+        for (int group = 0; group < group_count; ++group) {
+            for (int digit = 0; digit < digit_slots; ++digit) {
+                if (digit == 0 || digit > layout[group].digits) {
                     EXPECT_EQ(entry(down, group, digit), one)
                         << (down ? "down" : "up") << " (" << group << ", " << digit << ")";
                 }
@@ -106,7 +146,7 @@ TEST(Pow10Tables, PlacesWithoutAPowerHoldOne) {
 // The check above must reject the neighbours of each entry, or it would prove nothing.
 TEST(Pow10Tables, NearnessCheckRejectsNeighbouringValues) {
     for_each_entry([](int group, int digit) {
-        const int power = talvor::numtext::pow10_power(group, digit);
+        const int power = power_of_entry(group, digit);
         const BigInteger ten_to_power = BigInteger::power(10, power);
         const Extended up = entry(false, group, digit);
         const Extended down = entry(true, group, digit);
@@ -152,10 +192,10 @@ TEST(ScalePow10, MatchesX87ChainOfRoundedPowers) {
     TALVOR_REQUIRE_X87();
 #if TALVOR_TEST_HAS_X87
     const numtext_test::X87FullPrecision precision;
-    long double up[talvor::numtext::pow10_group_count][talvor::numtext::pow10_digit_slots];
-    long double down[talvor::numtext::pow10_group_count][talvor::numtext::pow10_digit_slots];
+    long double up[group_count][digit_slots];
+    long double down[group_count][digit_slots];
     for_each_entry([&](int group, int digit) {
-        const int power = talvor::numtext::pow10_power(group, digit);
+        const int power = power_of_entry(group, digit);
         up[group][digit] = std::strtold(("1e" + std::to_string(power)).c_str(), nullptr);
         down[group][digit] = std::strtold(("1e-" + std::to_string(power)).c_str(), nullptr);
     });
