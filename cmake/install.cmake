@@ -19,35 +19,52 @@ include(CMakePackageConfigHelpers)
 
 set(TALVOR_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/talvor)
 
-# The release date as the changelog writes it (RFC 2822) and as seconds since 1970, from the
-# date fixed beside the version: days from the civil date, by the usual era arithmetic.
-string(REPLACE "-" ";" talvor_date "${TALVOR_RELEASE_DATE}")
-list(GET talvor_date 0 talvor_year)
-list(GET talvor_date 1 talvor_month)
-list(GET talvor_date 2 talvor_day)
-math(EXPR talvor_month "${talvor_month}")  # no leading zero: not octal to math()
-math(EXPR talvor_day "${talvor_day}")
-if(talvor_month LESS_EQUAL 2)
-    math(EXPR talvor_y "${talvor_year} - 1")
-    math(EXPR talvor_shifted_month "${talvor_month} + 9")
-else()
-    set(talvor_y ${talvor_year})
-    math(EXPR talvor_shifted_month "${talvor_month} - 3")
+# talvor_days_from_civil(VARIABLE YEAR MONTH DAY): the days from 1970-01-01 to that date of the
+# Gregorian calendar, by the usual era arithmetic: eras of 400 years, each year counted from
+# 1 March, so that a leap day is the last day of its year (for the years from 1 on).
+function(talvor_days_from_civil variable year month day)
+    if(month LESS_EQUAL 2)
+        math(EXPR year "${year} - 1")
+    endif()
+    math(EXPR era "${year} / 400")
+    math(EXPR year_of_era "${year} - ${era} * 400")
+    math(EXPR day_of_year "(153 * ((${month} + 9) % 12) + 2) / 5 + ${day} - 1")
+    math(EXPR leap_days "${year_of_era} / 4 - ${year_of_era} / 100")
+    math(EXPR day_of_era "${year_of_era} * 365 + ${leap_days} + ${day_of_year}")
+    math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+    set(${variable} ${days} PARENT_SCOPE)
+endfunction()
+
+# The release date, fixed beside the version, as seconds since 1970 (the packages' time stamps
+# when the builder sets none), as the changelog writes it (RFC 2822) and its year (the copyright
+# file's). string(TIMESTAMP) formats the current time, or the time that SOURCE_DATE_EPOCH holds:
+# that is the release's while the dates are formatted, and then the builder's again, or unset.
+if(NOT TALVOR_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "TALVOR_RELEASE_DATE is '${TALVOR_RELEASE_DATE}', not YYYY-MM-DD")
 endif()
-math(EXPR talvor_era "${talvor_y} / 400")
-math(EXPR talvor_yoe "${talvor_y} - ${talvor_era} * 400")
-math(EXPR talvor_doy "(153 * ${talvor_shifted_month} + 2) / 5 + ${talvor_day} - 1")
-math(EXPR talvor_doe "${talvor_yoe} * 365 + ${talvor_yoe} / 4 - ${talvor_yoe} / 100 + ${talvor_doy}")
-math(EXPR talvor_days "${talvor_era} * 146097 + ${talvor_doe} - 719468")
-math(EXPR TALVOR_RELEASE_EPOCH "${talvor_days} * 86400")
-math(EXPR talvor_weekday "(${talvor_days} + 4) % 7")  # 1970-01-01 was a Thursday
-set(talvor_weekday_names Sun Mon Tue Wed Thu Fri Sat)
-list(GET talvor_weekday_names ${talvor_weekday} talvor_weekday_name)
-math(EXPR talvor_month_index "${talvor_month} - 1")
-set(talvor_month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET talvor_month_names ${talvor_month_index} talvor_month_name)
-set(TALVOR_RELEASE_DATE_RFC2822
-    "${talvor_weekday_name}, ${talvor_day} ${talvor_month_name} ${talvor_year} 00:00:00 +0000")
+talvor_days_from_civil(talvor_release_days ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+math(EXPR TALVOR_RELEASE_EPOCH "${talvor_release_days} * 86400")
+set(talvor_builder_epoch_set OFF)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(talvor_builder_epoch_set ON)
+    set(talvor_builder_epoch "$ENV{SOURCE_DATE_EPOCH}")
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${TALVOR_RELEASE_EPOCH})
+string(TIMESTAMP talvor_release_date_check "%Y-%m-%d" UTC)
+string(TIMESTAMP TALVOR_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP talvor_year "%Y" UTC)
+if(talvor_builder_epoch_set)
+    set(ENV{SOURCE_DATE_EPOCH} "${talvor_builder_epoch}")
+else()
+    unset(ENV{SOURCE_DATE_EPOCH})
+endif()
+# A day past the end of its month (2026-02-30) would come back as another date.
+if(NOT talvor_release_date_check STREQUAL TALVOR_RELEASE_DATE)
+    message(FATAL_ERROR "TALVOR_RELEASE_DATE ${TALVOR_RELEASE_DATE} is no day of the calendar")
+endif()
+# The day of the month without a leading zero, as the changelog has always written it.
+string(REGEX REPLACE "^([A-Za-z]+), 0" "\\1, " TALVOR_RELEASE_DATE_RFC2822
+       "${TALVOR_RELEASE_DATE_RFC2822}")
 
 # A project that takes this one in as a part of itself installs nothing of it by default, and
 # then nothing is generated for installing either (the tests read the manual page).

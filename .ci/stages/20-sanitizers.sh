@@ -11,5 +11,5 @@ cd "$(dirname "$0")/../.."
 need_packages cmake ninja-build g++ libgtest-dev tmux
 
 cmake --preset asan
-cmake --build --preset asan -j "$(jobs)"
-ctest --preset asan -j "$(jobs)"
+cmake --build --preset asan -j "$(build_jobs)"
+ctest --preset asan -j "$(build_jobs)"

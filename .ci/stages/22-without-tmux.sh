@@ -12,16 +12,11 @@ cd "$(dirname "$0")/../.."
 need_packages cmake ninja-build g++ libgtest-dev
 
 cmake --preset gcc >/dev/null
-cmake --build --preset gcc --target terminal_tests -j "$(jobs)"
+cmake --build --preset gcc --target terminal_tests -j "$(build_jobs)"
 tests=build/gcc/tests/terminal_tests
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # A PATH of one folder: a link to each program of the current PATH (the first of each name),
 # tmux left out.

@@ -17,15 +17,10 @@ build=build/coverage
 talvor=$build/talvor
 
 cmake --preset coverage >/dev/null
-cmake --build --preset coverage --target talvor -j "$(jobs)"
+cmake --build --preset coverage --target talvor -j "$(build_jobs)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # The sources whose counters every run must leave: the converter's labels, the run frame, the
 # console and the platform layer with its ways out.
@@ -60,16 +55,13 @@ run_case() {
     echo "   $what: status 0, $(find "$build" -name '*.gcda' | wc -l) counter files"
 }
 
-banner=$'\r\nTALVOR Version 1.00  July 1, 1994\r\nDecimal / Hexadecimal Base Converter\r\n'
-banner+=$'Free software from the TALVOR project\r\n'
-
 run_case file 255
-printf '%s255 (decimal) = FFh (hexadecimal)\r\n' "$banner" | cmp -s - "$work/out" ||
+expected_run "255 (decimal) = FFh (hexadecimal)" | cmp -s - "$work/out" ||
     fail "talvor 255: the output differs: $(sed -n l "$work/out")"
 
 run_case file 40000%
-grep -q $'^The value you entered was not valid\\.\\.\\.\r$' "$work/out" ||
-    fail "talvor 40000%: no warning in $(sed -n l "$work/out")"
+expected_run --warning --help | cmp -s - "$work/out" ||
+    fail "talvor 40000%: not the warning and the help screen: $(sed -n l "$work/out")"
 
 run_case full 255
 run_case closed 255

@@ -13,7 +13,7 @@ need_packages cmake ninja-build clang libclang-rt-14-dev
 seconds=${TALVOR_FUZZ_SECONDS:-15}
 
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$(jobs)"
+cmake --build --preset fuzz -j "$(build_jobs)"
 # Each target once over its seeds.
 ctest --preset fuzz
 
@@ -23,7 +23,7 @@ findings=build/fuzz/findings
 rm -rf "$findings"
 status=0
 for target in build/fuzz/fuzz/fuzz_*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
+    [[ -f $target && -x $target ]] || continue
     name=${target##*/}
     mkdir -p "$work/$name" "$findings"
     # New inputs go to the scratch folder first; the committed seeds are only read.

@@ -15,42 +15,6 @@ need_packages cmake ninja-build g++ clang groff-base man-db dpkg-dev binutils li
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# quietly COMMAND...: runs it with its output kept back, and shown only when it fails.
-quietly() {
-    "$@" >"$work/log" 2>&1 || fail "$* (status $?):
-$(cat "$work/log")"
-}
-
-# The bytes of a run in stream mode: the banner, then the given lines, each ended by CR LF.
-expected_run() {
-    printf '\r\nTALVOR Version 1.00  July 1, 1994\r\nDecimal / Hexadecimal Base Converter\r\n'
-    printf 'Free software from the TALVOR project\r\n'
-    local line
-    for line in "$@"; do
-        printf '%s\r\n' "$line"
-    done
-}
-
-# check_run BINARY EXPECTED_LINE ARG...: the binary's whole output and exit status for ARGs.
-check_run() {
-    local binary=$1 line=$2
-    shift 2
-    local status=0
-    "$binary" "$@" >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" -eq 0 ] || fail "$binary $* exited with $status"
-    [ ! -s "$work/err" ] || fail "$binary $* wrote to standard error: $(cat "$work/err")"
-    expected_run "$line" >"$work/expected"
-    cmp -s "$work/out" "$work/expected" ||
-        fail "$binary $*: output differs (- expected, + got):
-$(diff <(sed -n l "$work/expected") <(sed -n l "$work/out"))"
-    return 0
-}
-
 # check_tree ROOT [program|development] [debian]: the installed files under ROOT (both
 # components by default), each one where it belongs, and nothing else; with "debian", also the
 # files that only the project's own Debian packages hold.
@@ -128,6 +92,7 @@ man_examples() {
 
 # The README's table rows whose last two cells are `talvor ARGS` and `RESULT LINE`.
 readme_examples() {
+    # shellcheck disable=SC2016  # "$ talvor": the command's prompt, written as it stands
     sed -n 's/^|.*| `\(talvor [^`]*\)` | `\([^`]*\)` |$/$ \1\n\2/p' README.md
 }
 
@@ -136,7 +101,7 @@ build=$work/build
 quietly cmake -S . -B "$build" -G Ninja
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
     fail "a build that names no type is not a release build"
-quietly cmake --build "$build" -j "$(jobs)"
+quietly cmake --build "$build" -j "$(build_jobs)"
 # A distribution's build runs the test target whether or not tests were built.
 quietly cmake --build "$build" --target test
 
@@ -152,7 +117,7 @@ relro=$(awk '$1 == "GNU_RELRO" {print $3, $6}' "$work/segments")
 read -r relro_start relro_size <<<"$relro"
 while read -r name address size; do
     start=$((16#$address)) end=$((16#$address + 16#$size))
-    [ "$start" -ge "$((relro_start))" ] && [ "$end" -le "$((relro_start + relro_size))" ] ||
+    [[ $start -ge $((relro_start)) && $end -le $((relro_start + relro_size)) ]] ||
         fail "$name ($address + $size) lies outside GNU_RELRO ($relro_start + $relro_size)"
 done < <(sed -n 's/^ *\[ *[0-9]*\] \(\.got[^ ]*\|\.data\.rel\.ro\|\.init_array\|\.fini_array\) *[A-Z_]* *\([0-9a-f]*\) [0-9a-f]* \([0-9a-f]*\).*/\1 \2 \3/p' "$work/sections")
 # The stack protector guards the project's own functions that need it.
@@ -188,7 +153,7 @@ check_tree "$work/destdir/opt/talvor"
 
 echo "-- the manual page through man"
 cmake -DMAN_PAGE="$build/package/talvor.1" -P tests/docs/check_man_page.cmake
-version=$(sed -n 's/^project(talvor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 date=$(sed -n 's/^set(TALVOR_RELEASE_DATE \([0-9-]*\))$/\1/p' CMakeLists.txt)
 grep -qxF ".TH TALVOR 1 \"$date\" \"talvor $version\" \"User Commands\"" "$build/package/talvor.1" ||
     fail "the manual page does not carry the release date $date and version $version"
@@ -206,15 +171,7 @@ check_examples README.md < <(readme_examples)
 echo "-- the consumer project against the installed package"
 # Once with g++ against the prefix, once with clang++ against the DESTDIR copy, whose files were
 # installed for another prefix: the package finds itself from where it lies.
-consumer_args=(255 '&HFFFF' 2.5 1E999 40000% 2147483648)
-cat >"$work/consumer.expected" <<'EOF'
-255 -> decimal " 255", hexadecimal "FF"
-&HFFFF -> decimal "-1", hexadecimal "FFFFFFFF"
-2.5 -> decimal " 2.5", hexadecimal "2"
-1E999 -> error 6: Overflow
-40000% -> error 13: Type mismatch
-2147483648 -> error 6: Overflow
-EOF
+expected_consumer_output >"$work/consumer.expected"
 while read -r compiler root <&3; do
     consumer=$work/consumer-$compiler
     quietly cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
@@ -255,7 +212,7 @@ for copy in one "second-folder-with-a-longer-path"; do
         mkdir -p "$work/$copy"
         git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
         quietly cmake -S "$work/$copy" -B "$work/$copy/build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr
-        quietly cmake --build "$work/$copy/build" -j "$(jobs)"
+        quietly cmake --build "$work/$copy/build" -j "$(build_jobs)"
         cd "$work/$copy/build" && quietly cpack -G DEB -B "$work/$copy/debs"
     )
 done
@@ -277,20 +234,24 @@ done
 echo "   both packages' contents byte-identical from two folders and two umasks"
 for deb in "$work"/one/debs/*.deb; do
     modes=$(dpkg-deb -c "$deb" | awk '{print $1}' | grep -Evx -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' || true)
-    [ -z "$modes" ] || fail "$(basename "$deb") has modes $(echo $modes)"
+    [ -z "$modes" ] || fail "$(basename "$deb") has modes ${modes//$'\n'/ }"
 done
-field() { dpkg-deb -f "$1" "$2"; }
 for deb in "${debs[@]}"; do
-    [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$deb: Architecture: $(field "$deb" Architecture)"
-    [ "$(field "$deb" Priority)" = optional ] || fail "$deb: Priority: $(field "$deb" Priority)"
-    [ "$(field "$deb" Maintainer)" = "The TALVOR project <talvor@talvor.invalid>" ] ||
-        fail "$deb: Maintainer: $(field "$deb" Maintainer)"
-    field "$deb" Description | awk 'length > 79 {exit 1}' || fail "$deb: a description line is too long"
+    [ "$(deb_field "$deb" Architecture)" = "$arch" ] ||
+        fail "$deb: Architecture: $(deb_field "$deb" Architecture)"
+    [ "$(deb_field "$deb" Priority)" = optional ] ||
+        fail "$deb: Priority: $(deb_field "$deb" Priority)"
+    [ "$(deb_field "$deb" Maintainer)" = "The TALVOR project <talvor@talvor.invalid>" ] ||
+        fail "$deb: Maintainer: $(deb_field "$deb" Maintainer)"
+    deb_field "$deb" Description | awk 'length > 79 {exit 1}' ||
+        fail "$deb: a description line is too long"
 done
 program_deb=${debs[0]} dev_deb=${debs[1]}
-[ "$(field "$program_deb" Section)" = utils ] || fail "Section: $(field "$program_deb" Section)"
-[ "$(field "$dev_deb" Section)" = libdevel ] || fail "Section: $(field "$dev_deb" Section)"
-[ -z "$(field "$dev_deb" Depends)" ] || fail "libtalvor-dev depends on $(field "$dev_deb" Depends)"
+[ "$(deb_field "$program_deb" Section)" = utils ] ||
+    fail "Section: $(deb_field "$program_deb" Section)"
+[ "$(deb_field "$dev_deb" Section)" = libdevel ] || fail "Section: $(deb_field "$dev_deb" Section)"
+[ -z "$(deb_field "$dev_deb" Depends)" ] ||
+    fail "libtalvor-dev depends on $(deb_field "$dev_deb" Depends)"
 dpkg-deb -x "$program_deb" "$work/unpacked-program"
 check_tree "$work/unpacked-program/usr" program debian
 dpkg-deb -x "$dev_deb" "$work/unpacked-dev"
@@ -300,12 +261,12 @@ check_tree "$work/unpacked-dev/usr" development debian
 # needs libc6 and libstdc++6 at least.
 if readelf -d "$work/unpacked-program/usr/bin/talvor" | grep -q '(NEEDED)'; then
     for lib in libc6 libstdc++6; do
-        field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
-            fail "Depends lacks $lib: $(field "$program_deb" Depends)"
+        deb_field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
+            fail "Depends lacks $lib: $(deb_field "$program_deb" Depends)"
     done
 else
-    [ -z "$(field "$program_deb" Depends)" ] ||
-        fail "a static program, yet Depends: $(field "$program_deb" Depends)"
+    [ -z "$(deb_field "$program_deb" Depends)" ] ||
+        fail "a static program, yet Depends: $(deb_field "$program_deb" Depends)"
 fi
 
 echo "-- lintian"
@@ -322,6 +283,7 @@ fi
 trap 'dpkg -r libtalvor-dev talvor >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 quietly dpkg -i "${debs[@]}"
 check_run /usr/bin/talvor "255 (decimal) = FFh (hexadecimal)" 255
+# shellcheck disable=SC2046
 g++ tests/consumer/convert.cpp -o "$work/convert-deb" $(pkg-config --cflags --libs talvor) ||
     fail "g++ with pkg-config could not build the consumer against libtalvor-dev"
 "$work/convert-deb" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
@@ -343,7 +305,7 @@ tar -xzf "$archive" -C "$work/source"
 (
     cd "$work/source/talvor-$version"
     quietly cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-    quietly cmake --build build/release -j "$(jobs)"
+    quietly cmake --build build/release -j "$(build_jobs)"
     check_run build/release/talvor "255 (decimal) = FFh (hexadecimal)" 255
 )
 echo "   $(basename "$archive") unpacked, built and run"
@@ -360,8 +322,9 @@ checkout="$work/build/tal+vor.x"
     echo "ref: refs/heads/main" >"$checkout/.git/HEAD"
     quietly cmake -S "$checkout" -B "$checkout/build" -G Ninja
     quietly cmake -S "$checkout" -B "$checkout/_build" -G Ninja
-    cd "$checkout/build" && cpack --config CPackSourceConfig.cmake -B "$work/source2" \
-        >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
+    cd "$checkout/build"
+    cpack --config CPackSourceConfig.cmake -B "$work/source2" >"$work/cpack.log" 2>&1 ||
+        fail "cpack failed: $(cat "$work/cpack.log")"
 )
 ! grep -qi 'warning' "$work/cpack.log" || fail "cpack warned: $(cat "$work/cpack.log")"
 archive2=$work/source2/talvor-$version.tar.gz
@@ -369,5 +332,5 @@ diff <(tar -tzf "$archive2" | grep -v '/$' | sed "s|^talvor-$version/||" | sort)
     <(git ls-files | sort) >"$work/archive.diff" ||
     fail "the archive's files differ from git ls-files (< archive, > git): $(cat "$work/archive.diff")"
 modes=$(tar -tzvf "$archive2" | awk '{print $1}' | grep -Evx -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' || true)
-[ -z "$modes" ] || fail "the archive has modes $(echo $modes)"
+[ -z "$modes" ] || fail "the archive has modes ${modes//$'\n'/ }"
 echo "   the archive holds the $(git ls-files | wc -l) tracked files and nothing else, modes 0644/0755"

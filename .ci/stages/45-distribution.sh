@@ -16,35 +16,13 @@ need_packages build-essential debhelper dpkg-dev lintian blhc cmake ninja-build 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# quietly COMMAND...: runs it with its output kept back, and shown only when it fails.
-quietly() {
-    "$@" >"$work/log" 2>&1 || fail "$* (status $?):
-$(cat "$work/log")"
-}
-
-# The bytes of a run in stream mode: the banner, then the given lines, each ended by CR LF.
-expected_run() {
-    printf '\r\nTALVOR Version 1.00  July 1, 1994\r\nDecimal / Hexadecimal Base Converter\r\n'
-    printf 'Free software from the TALVOR project\r\n'
-    local line
-    for line in "$@"; do
-        printf '%s\r\n' "$line"
-    done
-}
-
 # The stage installs the packages it builds and removes them afterwards: an installed copy of
 # either would be replaced and then removed with them.
 if dpkg -s talvor >/dev/null 2>&1 || dpkg -s libtalvor-dev >/dev/null 2>&1; then
     fail "talvor or libtalvor-dev is installed already: this stage would remove it"
 fi
 
-version=$(sed -n 's/^project(talvor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
+version=$(project_version)
 package_version=$(dpkg-parsechangelog -l .ci/debian/changelog -S Version)
 [ "${package_version%-*}" = "$version" ] ||
     fail ".ci/debian/changelog is for $package_version, the project is at $version"
@@ -74,7 +52,8 @@ tar -xzf "$archive" -C "$deb"
 tree=$deb/talvor-$version
 cp -r .ci/debian "$tree/debian"
 log=$deb/talvor_${package_version}_$arch.build
-(cd "$tree" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildpackage -us -uc -b -j"$(jobs)") \
+(cd "$tree" &&
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildpackage -us -uc -b -j"$(build_jobs)") \
     >"$log" 2>&1 || fail "dpkg-buildpackage failed (status $?); the end of its log:
 $(tail -n 60 "$log")"
 grep -q 'dh_auto_test' "$log" || fail "the build ran no dh_auto_test"
@@ -124,21 +103,25 @@ readelf -hW "$work/program/usr/bin/talvor" | grep -Eq '^ *Type: *DYN ' ||
     fail "/usr/bin/talvor is no position-independent executable"
 readelf -dW "$work/program/usr/bin/talvor" | grep -q 'BIND_NOW' ||
     fail "/usr/bin/talvor is not linked with -z now"
-field() { dpkg-deb -f "$1" "$2"; }
 # Depends of the program is what dpkg-shlibdeps read from it: linked against the shared C and
 # C++ libraries.
 for lib in libc6 libstdc++6; do
-    field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
-        fail "talvor's Depends lacks $lib: $(field "$program_deb" Depends)"
+    deb_field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
+        fail "talvor's Depends lacks $lib: $(deb_field "$program_deb" Depends)"
 done
-[ "$(field "$program_deb" Section)" = utils ] || fail "talvor: Section: $(field "$program_deb" Section)"
-[ "$(field "$dev_deb" Section)" = libdevel ] || fail "libtalvor-dev: Section: $(field "$dev_deb" Section)"
-[ "$(field "$dev_deb" Multi-Arch)" = same ] ||
-    fail "libtalvor-dev: Multi-Arch: $(field "$dev_deb" Multi-Arch)"
-[ -z "$(field "$dev_deb" Depends)" ] || fail "libtalvor-dev depends on $(field "$dev_deb" Depends)"
+[ "$(deb_field "$program_deb" Section)" = utils ] ||
+    fail "talvor: Section: $(deb_field "$program_deb" Section)"
+[ "$(deb_field "$dev_deb" Section)" = libdevel ] ||
+    fail "libtalvor-dev: Section: $(deb_field "$dev_deb" Section)"
+[ "$(deb_field "$dev_deb" Multi-Arch)" = same ] ||
+    fail "libtalvor-dev: Multi-Arch: $(deb_field "$dev_deb" Multi-Arch)"
+[ -z "$(deb_field "$dev_deb" Depends)" ] ||
+    fail "libtalvor-dev depends on $(deb_field "$dev_deb" Depends)"
 for file in "$program_deb" "$dev_deb"; do
-    [ "$(field "$file" Architecture)" = "$arch" ] || fail "$file: Architecture: $(field "$file" Architecture)"
-    [ "$(field "$file" Version)" = "$package_version" ] || fail "$file: Version: $(field "$file" Version)"
+    [ "$(deb_field "$file" Architecture)" = "$arch" ] ||
+        fail "$file: Architecture: $(deb_field "$file" Architecture)"
+    [ "$(deb_field "$file" Version)" = "$package_version" ] ||
+        fail "$file: Version: $(deb_field "$file" Version)"
 done
 # files DEB: the files (not folders) that the package holds, one a line.
 files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | sort; }
@@ -164,31 +147,22 @@ files "$dev_deb" >"$work/dev.files"
         usr/share/doc/libtalvor-dev/changelog.Debian.gz usr/share/doc/libtalvor-dev/copyright \
         usr/share/lintian/overrides/libtalvor-dev
 } | sort | diff -u - "$work/dev.files" || fail "libtalvor-dev holds other files than these"
-echo "   Depends: $(field "$program_deb" Depends)"
+echo "   Depends: $(deb_field "$program_deb" Depends)"
 
 echo "-- the packages installed, used and removed"
 trap 'dpkg -r libtalvor-dev talvor >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 quietly dpkg -i "$program_deb" "$dev_deb"
-status=0
-/usr/bin/talvor 255 >"$work/out" 2>"$work/err" || status=$?
-[ "$status" -eq 0 ] || fail "/usr/bin/talvor 255 exited with $status"
-[ ! -s "$work/err" ] || fail "/usr/bin/talvor 255 wrote to standard error: $(cat "$work/err")"
-expected_run "255 (decimal) = FFh (hexadecimal)" >"$work/expected"
-cmp -s "$work/out" "$work/expected" || fail "/usr/bin/talvor 255: output differs (- expected, + got):
-$(diff <(sed -n l "$work/expected") <(sed -n l "$work/out"))"
+check_run /usr/bin/talvor "255 (decimal) = FFh (hexadecimal)" 255
 # The development package, through its CMake package and its pkg-config file.
-cat >"$work/consumer.expected" <<'EOF'
-255 -> decimal " 255", hexadecimal "FF"
-40000% -> error 13: Type mismatch
-EOF
+expected_consumer_output >"$work/consumer.expected"
 quietly cmake -S tests/consumer -B "$work/consumer" -G Ninja
 quietly cmake --build "$work/consumer"
-"$work/consumer/convert" 255 40000% | diff "$work/consumer.expected" - ||
+"$work/consumer/convert" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the CMake consumer built against libtalvor-dev differs"
 # shellcheck disable=SC2046
 g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(pkg-config --cflags --libs talvor) ||
     fail "g++ with pkg-config could not build the consumer against libtalvor-dev"
-"$work/convert-pc" 255 40000% | diff "$work/consumer.expected" - ||
+"$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the pkg-config consumer built against libtalvor-dev differs"
 quietly dpkg -r libtalvor-dev talvor
 [ ! -e /usr/bin/talvor ] || fail "/usr/bin/talvor is still there after removal"

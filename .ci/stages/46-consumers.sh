@@ -19,17 +19,6 @@ need_packages cmake ninja-build g++ pkg-config binutils
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# quietly COMMAND...: runs it with its output kept back, and shown only when it fails.
-quietly() {
-    "$@" >"$work/log" 2>&1 || fail "$* (status $?):
-$(cat "$work/log")"
-}
-
 # check_output EXPECTED_FILE COMMAND...: the command succeeds, writes nothing to standard
 # error, and writes exactly the expected lines.
 check_output() {
@@ -41,19 +30,11 @@ check_output() {
     diff "$expected" "$work/out" || fail "$*: output differs (< expected, > got)"
 }
 
-version=$(sed -n 's/^project(talvor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
+version=$(project_version)
 
-# What the consumers print (the same program and lines as .ci/stages/40-install.sh's).
-consumer_args=(255 '&HFFFF' 2.5 1E999 40000% 2147483648)
-cat >"$work/convert.expected" <<'EOF'
-255 -> decimal " 255", hexadecimal "FF"
-&HFFFF -> decimal "-1", hexadecimal "FFFFFFFF"
-2.5 -> decimal " 2.5", hexadecimal "2"
-1E999 -> error 6: Overflow
-40000% -> error 13: Type mismatch
-2147483648 -> error 6: Overflow
-EOF
+# What the consumers print: the consumer project's for consumer_args (.ci/lib.sh), and the
+# parent project's own programs'.
+expected_consumer_output >"$work/convert.expected"
 cat >"$work/plugin_user.expected" <<'EOF'
 255 -> 255
 40000% -> error 13: Type mismatch
@@ -168,7 +149,7 @@ $extra"
         # And the build made nothing in TALVOR's folder but its two libraries and their objects:
         # no packaging files either (the files that configure wrote are listed before the build).
         extra=$(find "$dir/$sub" -type f -printf '%P\n' | sort | comm -13 "$dir.configured" - |
-            grep -vE '^(runtime|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' ||
+            grep -vE '^(error|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' ||
             true)
         [ -z "$extra" ] || fail "$dir: the build made more of TALVOR than its two libraries:
 $extra"
@@ -192,7 +173,7 @@ quietly cmake -S . -B "$usr_build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DTALVOR
 (cd "$usr_build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
 archive=$work/source/talvor-$version.tar.gz
 [ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
-quietly cmake --build "$usr_build" -j "$(jobs)"
+quietly cmake --build "$usr_build" -j "$(build_jobs)"
 DESTDIR=$work/root quietly cmake --install "$usr_build"
 
 echo "-- the parent project: TALVOR by add_subdirectory and by FetchContent, no type and Debug"
@@ -208,7 +189,7 @@ for how in subdirectory fetch; do
         [ -z "$type" ] || args+=(-DCMAKE_BUILD_TYPE="$type")
         quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja "${args[@]}"
         find "$dir/$sub" -type f -printf '%P\n' | sort >"$dir.configured"
-        quietly cmake --build "$dir" -j "$(jobs)"
+        quietly cmake --build "$dir" -j "$(build_jobs)"
         check_parent "$dir" "$sub" "$type"
         # The plugin holds the static libraries: of TALVOR it exports RunError's type only.
         leaked=$(exports "$dir/libplugin.so" | grep talvor | grep -vxFf "$work/error.exports" || true)
@@ -224,7 +205,7 @@ echo "-- the shared libraries"
 shared=$work/shared
 quietly cmake -S . -B "$work/shared-build" -G Ninja -DBUILD_SHARED_LIBS=ON \
     -DTALVOR_BUILD_PROGRAM=OFF -DCMAKE_INSTALL_PREFIX="$shared"
-quietly cmake --build "$work/shared-build" -j "$(jobs)"
+quietly cmake --build "$work/shared-build" -j "$(build_jobs)"
 quietly cmake --install "$work/shared-build"
 for name in numtext error; do
     library=$shared/lib/libtalvor_$name.so.1
@@ -245,7 +226,7 @@ check_output "$work/convert.expected" "$consumer/convert" "${consumer_args[@]}"
 dir=$work/parent-package
 quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja -DTALVOR_FROM=package \
     -DCMAKE_PREFIX_PATH="$shared"
-quietly cmake --build "$dir" -j "$(jobs)"
+quietly cmake --build "$dir" -j "$(build_jobs)"
 readelf -dW "$dir/libplugin.so" | grep -qF '(NEEDED)             Shared library: [libtalvor_numtext.so.1]' ||
     fail "libplugin.so does not load libtalvor_numtext.so.1"
 check_parent "$dir" "" ""

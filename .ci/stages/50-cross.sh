@@ -41,7 +41,7 @@ build_and_test() {
     echo "== $preset: build and test"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(jobs)" | tee "$log"
+    ctest --preset "$preset" -j "$(build_jobs)" | tee "$log"
     local total skipped
     total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
     skipped=$(grep -c '(Skipped)$' "$log" || true)
@@ -73,7 +73,8 @@ builds=(gcc clang debug i686 aarch64 s390x armhf optimised fp-contract)
 for preset in "${builds[@]}"; do
     mapfile -t command <"build/$preset/talvor_command.txt"
     build_start=$SECONDS
-    tests/output_check/run_tails.sh "$check/tails" "$check/$preset.out" "$(jobs)" "${command[@]}"
+    tests/output_check/run_tails.sh "$check/tails" "$check/$preset.out" "$(build_jobs)" \
+        "${command[@]}"
     echo "   $preset: $((SECONDS - build_start)) s"
 done
 

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 need_packages cmake ninja-build g++ libbenchmark-dev libc6-dev strace valgrind
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(jobs)"
+cmake --build --preset bench -j "$(build_jobs)"
 
 echo "-- each benchmark of the number rules, briefly"
 ./build/bench/bench/bench_numtext --benchmark_min_time=0.01

@@ -40,7 +40,7 @@ echo "== windows: build and test"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 log=build/windows-ctest.log
-ctest --preset windows -j "$(jobs)" | tee "$log"
+ctest --preset windows -j "$(build_jobs)" | tee "$log"
 total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 summary+=("windows: $total tests under wine, $skipped of them skipped, $((SECONDS - start)) s")
@@ -60,7 +60,7 @@ mkdir -p "$check"
 # reach the program as given on Linux.
 build/gcc/tests/generate_tails | perl -0 -ne 'print unless /[\x80-\xff]/' >"$check/tails"
 tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
-tests/output_check/run_tails.sh "$check/tails" "$check/linux.out" "$(jobs)" "$linux"
+tests/output_check/run_tails.sh "$check/tails" "$check/linux.out" "$(build_jobs)" "$linux"
 # Wine's own messages of a run that does not end with status 0 are kept for the report.
 cat >"$check/run.sh" <<'RUN'
 #!/usr/bin/env bash
@@ -73,7 +73,7 @@ RUN
 chmod +x "$check/run.sh"
 export WINDOWS_CHECK=$check
 # At most 4 wine runs at a time.
-wine_jobs=$(($(jobs) < 4 ? $(jobs) : 4))
+wine_jobs=$(($(build_jobs) < 4 ? $(build_jobs) : 4))
 tests/output_check/run_tails.sh "$check/tails" "$check/windows.out" "$wine_jobs" "$check/run.sh" \
     "${windows[@]}"
 finished=$(grep -c -a '^== exit 0$' "$check/windows.out" || true)
