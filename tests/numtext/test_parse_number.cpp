@@ -281,18 +281,27 @@ TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
     }
 }
 
+// parse_number_prefix's result, or the number of the error it raised (0 when it raised none).
+struct PrefixReading {
+    std::optional<talvor::numtext::ParsedNumber> parsed;
+    ErrorCode error = 0;
+};
+PrefixReading read_prefix(std::string_view text) {
+    PrefixReading reading;
+    try {
+        reading.parsed = talvor::numtext::parse_number_prefix(text);
+    } catch (const talvor::RunError& raised) {
+        reading.error = raised.code();
+    }
+    return reading;
+}
+
 // parse_number_prefix on every case of the table: the value or the error of parse_number, and
 // a length within the text whose bytes read alone as the same value.
 TEST(ParseNumberPrefix, ReadsEveryCaseOfTheTableAsParseNumber) {
     for (const ParseCase& c : parse_cases()) {
         SCOPED_TRACE("text \"" + shown(c.text) + "\"");
-        std::optional<talvor::numtext::ParsedNumber> parsed;
-        ErrorCode error = 0;
-        try {
-            parsed = talvor::numtext::parse_number_prefix(c.text);
-        } catch (const talvor::RunError& raised) {
-            error = raised.code();
-        }
+        const auto [parsed, error] = read_prefix(c.text);
         if (c.error != 0) {
             EXPECT_EQ(error, c.error);
             EXPECT_FALSE(parsed.has_value());
@@ -419,13 +428,7 @@ TEST(ParseNumberPrefix, TakesTheBytesOfTheNumber) {
     };
     for (const PrefixCase& c : cases) {
         SCOPED_TRACE("text \"" + shown(c.text) + "\"");
-        std::optional<talvor::numtext::ParsedNumber> parsed;
-        ErrorCode error = 0;
-        try {
-            parsed = talvor::numtext::parse_number_prefix(c.text);
-        } catch (const talvor::RunError& raised) {
-            error = raised.code();
-        }
+        const auto [parsed, error] = read_prefix(c.text);
         if (c.error != 0) {
             EXPECT_EQ(error, c.error);
             EXPECT_FALSE(parsed.has_value());
