@@ -41,7 +41,11 @@ build_and_test() {
     echo "== $preset: build and test"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(build_jobs)" | tee "$log"
+    # Under an emulator the randomized number checks take a quarter of their cases: the same
+    # checks, within the CI's time on two cores. The native builds run them whole.
+    local stride=1
+    case $preset in aarch64 | s390x | armhf) stride=4 ;; esac
+    TALVOR_CASE_STRIDE=$stride ctest --preset "$preset" -j "$(build_jobs)" | tee "$log"
     local total skipped
     total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
     skipped=$(grep -c '(Skipped)$' "$log" || true)

@@ -15,10 +15,21 @@
 
 namespace numtext_test {
 
-// Randomized checks run `normal` cases by default and `long_run` with TALVOR_LONG_RUN=1.
+// Randomized checks run `normal` cases by default and `long_run` with TALVOR_LONG_RUN=1. With
+// TALVOR_CASE_STRIDE=n (n from 2 to 100) a default run takes the first nth of them: the
+// cross builds under an emulator run the same checks on fewer cases, within the CI's time.
 inline std::size_t case_count(std::size_t normal, std::size_t long_run) {
     const char* setting = std::getenv("TALVOR_LONG_RUN");
-    return setting != nullptr && std::string_view(setting) == "1" ? long_run : normal;
+    if (setting != nullptr && std::string_view(setting) == "1") {
+        return long_run;
+    }
+    const char* stride_setting = std::getenv("TALVOR_CASE_STRIDE");
+    const long stride = stride_setting != nullptr ? std::strtol(stride_setting, nullptr, 10) : 1;
+    if (stride < 2 || stride > 100) {
+        return normal;
+    }
+    const auto n = static_cast<std::size_t>(stride);
+    return (normal + n - 1) / n;
 }
 
 // A double in a failure message: all 17 digits and its hexadecimal form, so that two rows of a
