@@ -61,13 +61,21 @@ mkdir -p "$check"
 build/gcc/tests/generate_tails | perl -0 -ne 'print unless /[\x80-\xff]/' >"$check/tails"
 tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
 tests/output_check/run_tails.sh "$check/tails" "$check/linux.out" "$(build_jobs)" "$linux"
-# Wine's own messages of a run that does not end with status 0 are kept for the report.
+# One run under wine. The program ends with status 0 on every path and writes its banner before
+# anything else, so a status other than 0 with no byte written is wine failing to start it
+# (seen a few times in 3000 runs on a loaded machine): the run is made again, three times at
+# most, and wine's own messages of each failed start are kept for the report.
 cat >"$check/run.sh" <<'RUN'
 #!/usr/bin/env bash
-status=0
-"$@" 2>"$WINDOWS_CHECK/stderr.$$" || status=$?
-[ "$status" = 0 ] || { echo "status $status: $(cat "$WINDOWS_CHECK/stderr.$$")"; } >>"$WINDOWS_CHECK/failed-starts"
-rm -f "$WINDOWS_CHECK/stderr.$$"
+out=$WINDOWS_CHECK/stdout.$$ err=$WINDOWS_CHECK/stderr.$$
+for start in 1 2 3; do
+    status=0
+    "$@" >"$out" 2>"$err" || status=$?
+    [ "$status" != 0 ] && [ ! -s "$out" ] || break
+    echo "status $status, start $start: $(cat "$err")" >>"$WINDOWS_CHECK/failed-starts"
+done
+cat "$out"
+rm -f "$out" "$err"
 exit "$status"
 RUN
 chmod +x "$check/run.sh"
@@ -99,7 +107,8 @@ if ! cmp "$check/linux.out" "$check/windows.out"; then
     diff -a "$check/linux.out" "$check/windows.out" | head -n 40 >&2 || true
     exit 1
 fi
-summary+=("output check: $tail_count tails, identical to g++$second_pass, $((SECONDS - check_start)) s")
+restarts=$(wc -l <"$check/failed-starts" 2>/dev/null || echo 0)
+summary+=("output check: $tail_count tails, identical to g++$second_pass, $restarts wine starts made again, $((SECONDS - check_start)) s")
 
 # Texts with characters beyond ASCII: each becomes its code page 437 byte, or one '?' where the
 # code page lacks it (no best-fit: not '"' for U+FF02, not 'a' for a macron; a character
