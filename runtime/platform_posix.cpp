@@ -230,10 +230,6 @@ constexpr WriteFailureRow write_failures[] = {
     {EBADF, "EBADF", run_time_error, error_number::device_io_error},
 };
 
-// Every other code: the general device error.
-constexpr WriteFailureRow other_write_failure = {0, "any other code", run_time_error,
-                                                 error_number::device_io_error};
-
 }  // namespace
 
 WriteFailure classify_write_failure(int error) noexcept {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "error/error.hpp"
 #include "runtime/platform.hpp"
 
 namespace talvor::runtime::platform {
@@ -41,6 +42,11 @@ struct WriteFailureRow {
     bool depends_on_device_kind = false;
     std::uint16_t error_number_on_character_device = 0;
 };
+
+// What every code that a layer's table does not name gives, on every system: the general
+// device error.
+inline constexpr WriteFailureRow other_write_failure = {
+    0, "any other code", FailureOutcome::run_time_error, error_number::device_io_error};
 
 // The row of `code` in `rows`, or `other` (what every other code gives) when none has it.
 constexpr const WriteFailureRow& row_of(std::span<const WriteFailureRow> rows, int code,

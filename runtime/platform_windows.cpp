@@ -276,10 +276,6 @@ constexpr WriteFailureRow write_failures[] = {
     {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE", run_time_error, error_number::device_io_error},
 };
 
-// Every other code: the general device error.
-constexpr WriteFailureRow other_write_failure = {0, "any other code", run_time_error,
-                                                 error_number::device_io_error};
-
 }  // namespace
 
 WriteFailure classify_write_failure(int error) noexcept {
