@@ -95,6 +95,38 @@ TEST(FormatDecimal, KnownValuesGiveTheirTexts) {
     }
 }
 
+// Doubles whose text reads back as a neighbouring double with a text one unit away in the
+// 16th digit. Each lies within a few units of 2^-64 (relative) of a tie of its 16th digit, where
+// the bias and the rounded products of the scaling decide the digit (the exact-arithmetic
+// reference, with no rounding in the scaling, gives the other digit for three of the six), and
+// the double nearest to the text lies on the tie's other side. The second text is stable: read
+// back, it is written the same.
+struct NeighbourOnReadBack {
+    std::uint64_t bits;
+    const char* text;
+    std::uint64_t read_back_bits;
+    const char* read_back_text;
+};
+
+const NeighbourOnReadBack neighbours_on_read_back[] = {
+    {0x24ED16815EFFAEAB, " 8.196046915945568D-131", 0x24ED16815EFFAEAC, " 8.196046915945569D-131"},
+    {0x618D4ACAF2BD83FF, " 8.236431205879152D+161", 0x618D4ACAF2BD83FE, " 8.236431205879151D+161"},
+    {0x24EE019B00A2B003, " 8.454811469646252D-131", 0x24EE019B00A2B004, " 8.454811469646253D-131"},
+};
+
+TEST(FormatDecimal, TextsNextToATieReadBackAsANeighbourOneUnitAway) {
+    using talvor::numtext::parse_number;
+    for (const NeighbourOnReadBack& row : neighbours_on_read_back) {
+        const double x = from_bits(row.bits);
+        EXPECT_EQ(format_decimal(x), row.text) << hex_bits(x);
+        const double read_back = parse_number(row.text);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read_back), row.read_back_bits) << row.text;
+        EXPECT_EQ(format_decimal(read_back), row.read_back_text) << hex_bits(read_back);
+        EXPECT_EQ(format_decimal(parse_number(row.read_back_text)), row.read_back_text)
+            << row.read_back_text;
+    }
+}
+
 // Each layout at its edges: where the exponent form starts (|q| > 16 or p > 16), the
 // three-digit exponent, and the extremes of the range.
 TEST(FormatDecimal, LayoutBoundaries) {
