@@ -40,7 +40,10 @@ echo "== windows: build and test"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 log=build/windows-ctest.log
-ctest --preset windows -j "$(build_jobs)" | tee "$log"
+# wine now and then fails to start a program at all (status 1, not a byte written: seen once in
+# a full suite on a loaded machine), so a failed test is run again, twice at most; a test that
+# really fails, fails each time.
+ctest --preset windows -j "$(build_jobs)" --repeat until-pass:3 | tee "$log"
 total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 summary+=("windows: $total tests under wine, $skipped of them skipped, $((SECONDS - start)) s")
