@@ -248,10 +248,15 @@ std::span<const NamedError> known_write_failures() noexcept {
 }
 
 void start_up_process() noexcept {
-    // Whatever goes wrong, the run ends with status 0 and not by a signal.
+    // Whatever goes wrong, the run ends with status 0 and not by a signal. A closed pipe, a
+    // file-size limit and a terminal that hangs up during the run (its window closed, its
+    // connection gone) each become a failing write instead, which the output rules handle: a
+    // terminal takes nothing more, and what is left is dropped. Only the key prompt's wait lets
+    // a hang-up end the run (wait_for_key).
     std::set_terminate(exit_process);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
 }
 
 void exit_process() noexcept {

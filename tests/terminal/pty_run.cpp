@@ -4,11 +4,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -154,6 +157,147 @@ PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& option
     }
     if (!result.hung && WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+namespace {
+
+// Whether process `pid` is blocked in a write or in a poll, as /proc/<pid>/syscall tells: its
+// first field is the number of the system call it waits in.
+bool waits_to_write(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) {
+        return false;
+    }
+    constexpr long waiting_calls[] = {
+        SYS_write,
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_ppoll
+        SYS_ppoll,
+#endif
+    };
+    for (const long call : waiting_calls) {
+        if (number == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads what is left in the pipe `fd` until its writers have all gone, for at most `bound_ms`.
+std::string read_to_end(int fd, int bound_ms) {
+    std::string text;
+    char buffer[512];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+}  // namespace
+
+HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblocking_output) {
+    HangUpRun result;
+    std::string slave;
+    const int master = open_master(slave);
+    int error_pipe[2];
+    if (master < 0 || ::pipe(error_pipe) != 0) {
+        return result;
+    }
+    const winsize size{24, 80, 0, 0};
+    ::ioctl(master, TIOCSWINSZ, &size);
+    // Output is stopped as a user's Ctrl-S stops it: the stop character typed at the terminal,
+    // with the slave side open so that the line discipline takes it.
+    const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ::tcgetattr(held, &settings);
+    settings.c_iflag |= IXON;
+    ::tcsetattr(held, TCSANOW, &settings);
+    const char stop = static_cast<char>(settings.c_cc[VSTOP]);
+    if (::write(master, &stop, 1) != 1) {
+        ::close(held);
+        ::close(master);
+        return result;
+    }
+
+    std::vector<std::string> command = talvor_command(args);
+    const std::vector<char*> argv = argv_of(command);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(held);
+        ::close(error_pipe[0]);
+        ::setsid();
+        const int fd = ::open(slave.c_str(), O_RDWR);
+        if (fd < 0) {
+            ::_exit(126);
+        }
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::dup2(error_pipe[1], 2);
+        if (fd > 2) {
+            ::close(fd);
+        }
+        ::close(error_pipe[1]);
+        if (nonblocking_output) {
+            ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+        }
+        for (const int signal_number : {SIGHUP, SIGPIPE}) {
+            ::signal(signal_number, SIG_DFL);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(error_pipe[1]);
+
+    // Up to the bound, the program must come to wait in a write or a poll; then its terminal
+    // goes.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        if (waits_to_write(child)) {
+            result.blocked_before_hang_up = true;
+            break;
+        }
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(held);
+    ::close(master);
+
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (!ended) {
+        result.hung = true;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    result.error_output = read_to_end(error_pipe[0], 1'000);
+    ::close(error_pipe[0]);
+    if (!result.hung && WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    }
+    if (!result.hung && WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     }
     return result;
 }

@@ -35,4 +35,20 @@ struct PtyRun {
 
 PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& options);
 
+// A run whose terminal hangs up while its output is stopped, as when the window of `xterm -e`
+// or the connection of `ssh -t` is closed after Ctrl-S: the program is the session leader of a
+// fresh pseudo-terminal (its controlling terminal, and its standard input and output), the
+// terminal's stop character has stopped output before the program starts, and once the program
+// is blocked writing (or waiting to write, with non-blocking output) the terminal's other side
+// is closed. Standard error is a pipe.
+struct HangUpRun {
+    int exit_status = -1;  // -1 when the run did not exit normally
+    int signal = 0;        // the signal that ended the run, 0 when it exited
+    bool hung = false;
+    bool blocked_before_hang_up = false;  // the program was seen waiting in a write or a poll
+    std::string error_output;
+};
+
+HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblocking_output);
+
 }  // namespace talvor_test
