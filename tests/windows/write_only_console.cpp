@@ -16,23 +16,24 @@
 // It needs a console (wine in a tmux pane is one). Whatever the program draws stays on the
 // screen; this prints one line after it, "ok: ..." or "failed: ...", and exits with 0 or 1.
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include <windows.h>
 
 namespace {
 
-// The command line of PROGRAM ARGUMENT...: each word in quotes (none of them holds a quote).
-std::string command_line(int argc, char** argv, int first) {
-    std::string line;
+// The command line of PROGRAM ARGUMENT...: each word in quotes (none of them holds a quote). Wide,
+// so that the arguments reach the program as they were given, whatever the code page.
+std::wstring command_line(int argc, wchar_t** argv, int first) {
+    std::wstring line;
     for (int i = first; i < argc; ++i) {
         if (i > first) {
-            line += ' ';
+            line += L' ';
         }
-        line += '"';
+        line += L'"';
         line += argv[i];
-        line += '"';
+        line += L'"';
     }
     return line;
 }
@@ -58,13 +59,13 @@ unsigned long written_cells(HANDLE buffer) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc < 3 ||
-        (std::strcmp(argv[1], "active") != 0 && std::strcmp(argv[1], "inactive") != 0)) {
+        (std::wcscmp(argv[1], L"active") != 0 && std::wcscmp(argv[1], L"inactive") != 0)) {
         std::printf("usage: write_only_console active|inactive PROGRAM ARGUMENT...\n");
         return 1;
     }
-    const bool inactive = std::strcmp(argv[1], "inactive") == 0;
+    const bool inactive = std::wcscmp(argv[1], L"inactive") == 0;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     // The active screen buffer, read-write, for this helper to read the mode (not inherited).
     const HANDLE active =
@@ -109,17 +110,17 @@ int main(int argc, char** argv) {
     }
     ::SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
     startup.hStdError = error_write;
     PROCESS_INFORMATION process{};
-    std::string line = command_line(argc, argv, 2);
-    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    std::wstring line = command_line(argc, argv, 2);
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                          &startup, &process) == 0) {
-        std::printf("failed: cannot start %s: error %lu\n", line.c_str(), ::GetLastError());
+        std::printf("failed: cannot start %ls: error %lu\n", line.c_str(), ::GetLastError());
         return 1;
     }
     ::CloseHandle(error_write);
