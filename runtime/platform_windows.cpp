@@ -2,10 +2,13 @@
 //
 // Standard output is either a console screen buffer (screen mode: the glyphs go out as UTF-16
 // with WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile;
-// on the console's input, which takes no output, they are dropped). The screen layer hands this
-// layer its text as UTF-8 and its cursor operations as values; on a console this layer carries
-// both out with the console's own functions, so that nothing depends on the console's code page
-// or its handling of escape sequences.
+// on the console's input, which takes no output, they are dropped). A console that standard
+// output reaches without read access (`> CON`) is drawn on as any other, through a handle of the
+// run's own. The screen layer hands this layer its text as UTF-8 and its cursor operations as
+// values; on a console this layer carries both out with the console's own functions, so that
+// nothing depends on the console's code page or its handling of escape sequences. The device
+// itself, on a seam of its own for the tests, is in runtime/windows_console.cpp; here are the
+// Win32 calls behind that seam, the write-failure table, the tail area and the process steps.
 #include "runtime/platform_windows.hpp"
 
 #include <climits>
@@ -19,6 +22,7 @@
 #include "error/error.hpp"
 #include "runtime/control_bytes.hpp"
 #include "runtime/platform_shared.hpp"
+#include "runtime/windows_console.hpp"
 
 namespace talvor::runtime::platform {
 namespace {
@@ -27,221 +31,69 @@ HANDLE handle_of(int fd) noexcept {
     return ::GetStdHandle(fd == standard_input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
 }
 
-// A handle of the console: its input or one of its screen buffers (GetConsoleMode works on
-// both).
-bool is_console(HANDLE h) noexcept {
-    DWORD mode = 0;
-    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
-}
-
-// A console screen buffer: what the screen layer can draw on. A handle of the console's input
-// (`talvor 255 > CONIN$`) is a console too, but not this: its mode bits mean other things (0x2
-// there is line input, not wrapping at the end of a row), and nothing can be shown on it.
-bool is_screen_buffer(HANDLE h) noexcept {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    return is_console(h) && ::GetConsoleScreenBufferInfo(h, &info) != 0;
-}
-
-// The console modes as the run found them, put back on every way out.
-struct SavedModes {
-    DWORD output_mode = 0;
-    bool output_saved = false;
-    DWORD input_mode = 0;
-    volatile LONG input_saved = 0;
-};
-SavedModes saved;
-
-void restore_output_mode() noexcept {
-    if (saved.output_saved) {
-        ::SetConsoleMode(handle_of(standard_output), saved.output_mode);
-        saved.output_saved = false;
-    }
-}
-
-void restore_input_mode() noexcept {
-    if (::InterlockedExchange(&saved.input_saved, 0) != 0) {
-        ::SetConsoleMode(handle_of(standard_input), saved.input_mode);
-    }
-}
-
-// Ctrl-C (while input is processed), Ctrl-Break and closing the console: the modes are put
-// back and the default action, the end of the process, follows.
-BOOL WINAPI on_console_event(DWORD) noexcept {
-    restore_input_mode();
-    restore_output_mode();
-    return FALSE;
-}
-
-// The screen layer's text on a console screen buffer: UTF-8, turned into UTF-16. At most 1024
-// bytes go out in one WriteConsoleW, cut before a continuation byte, so that a character is
-// never split between two writes.
-void write_console_text(HANDLE h, const char* data, std::size_t size) noexcept {
-    wchar_t wide[1024];
-    constexpr std::size_t most = sizeof wide / sizeof wide[0];
-    while (size > 0) {
-        std::size_t n = size < most ? size : most;
-        while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) {
-            --n;
-        }
-        const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(n), wide,
-                                                static_cast<int>(most));
-        if (count > 0) {
-            DWORD written = 0;
-            ::WriteConsoleW(h, wide, static_cast<DWORD>(count), &written, nullptr);
-        }
-        data += n;
-        size -= n;
-    }
-}
-
-// The screen layer's cursor operations on a console screen buffer, inside its window: the
-// cursor stops at the window's top and bottom rows and at its last column, and clearing blanks
-// the window's cells in the current colours.
-void carry_out(HANDLE h, CursorOperation operation) noexcept {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(h, &info) == 0) {
-        return;
-    }
-    const SMALL_RECT window = info.srWindow;
-    COORD at = info.dwCursorPosition;
-    switch (operation.kind) {
-        case CursorOperation::Kind::home:
-            at = {window.Left, window.Top};
-            break;
-        case CursorOperation::Kind::clear_screen: {
-            const auto width = static_cast<DWORD>(window.Right - window.Left + 1);
-            for (SHORT row = window.Top; row <= window.Bottom; ++row) {
-                DWORD done = 0;
-                const COORD start{window.Left, row};
-                ::FillConsoleOutputCharacterW(h, L' ', width, start, &done);
-                ::FillConsoleOutputAttribute(h, info.wAttributes, width, start, &done);
-            }
-            return;
-        }
-        case CursorOperation::Kind::row_up:
-            if (at.Y > window.Top) {
-                --at.Y;
-            }
-            break;
-        case CursorOperation::Kind::row_down:
-            if (at.Y < window.Bottom) {
-                ++at.Y;
-            }
-            break;
-        case CursorOperation::Kind::to_column:
-            at.X =
-                static_cast<SHORT>(window.Left + (operation.column > 0 ? operation.column - 1 : 0));
-            if (at.X > window.Right) {
-                at.X = window.Right;
-            }
-            break;
-    }
-    ::SetConsoleCursorPosition(h, at);
-}
-
-class SystemDevice final : public Device {
+// The console functions of Win32, as the device calls them.
+class Win32Console final : public windows::Console {
   public:
-    long write(int fd, const void* data, std::size_t size) noexcept override {
-        const HANDLE h = handle_of(fd);
-        if (is_console(h)) {
-            // Output to a console cannot fail. On the console's input nothing is written at all:
-            // the bytes count as written and are dropped, as on a console that has gone, so
-            // that the run goes on as with any other output and nothing reports a failure. (A
-            // failure instead would be lost byte by byte, or a device error, for a handle that
-            // was never a place to write to.)
-            if (is_screen_buffer(h)) {
-                write_console_text(h, static_cast<const char*>(data), size);
-            }
-            return static_cast<long>(size);
-        }
-        const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
+    HANDLE standard_handle(DWORD which) noexcept override { return ::GetStdHandle(which); }
+    DWORD file_type(HANDLE h) noexcept override { return ::GetFileType(h); }
+    HANDLE open_active_screen_buffer() noexcept override {
+        return ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+    }
+    bool get_mode(HANDLE h, DWORD& mode) noexcept override {
+        return ::GetConsoleMode(h, &mode) != 0;
+    }
+    bool set_mode(HANDLE h, DWORD mode) noexcept override { return ::SetConsoleMode(h, mode) != 0; }
+    bool screen_buffer_info(HANDLE h, CONSOLE_SCREEN_BUFFER_INFO& info) noexcept override {
+        return ::GetConsoleScreenBufferInfo(h, &info) != 0;
+    }
+    bool write(HANDLE h, const wchar_t* text, DWORD count, DWORD& written) noexcept override {
+        return ::WriteConsoleW(h, text, count, &written, nullptr) != 0;
+    }
+    bool set_cursor_position(HANDLE h, COORD at) noexcept override {
+        return ::SetConsoleCursorPosition(h, at) != 0;
+    }
+    bool fill_characters(HANDLE h, wchar_t c, DWORD length, COORD start) noexcept override {
+        DWORD done = 0;
+        return ::FillConsoleOutputCharacterW(h, c, length, start, &done) != 0;
+    }
+    bool fill_attributes(HANDLE h, WORD attributes, DWORD length, COORD start) noexcept override {
+        DWORD done = 0;
+        return ::FillConsoleOutputAttribute(h, attributes, length, start, &done) != 0;
+    }
+    long write_file(HANDLE h, const void* data, DWORD size) noexcept override {
         DWORD written = 0;
-        if (::WriteFile(h, data, chunk, &written, nullptr) == 0) {
+        if (::WriteFile(h, data, size, &written, nullptr) == 0) {
             const DWORD error = ::GetLastError();
             return -static_cast<long>(error == 0 || error > INT_MAX ? ERROR_GEN_FAILURE : error);
         }
         return static_cast<long>(written);
     }
-
-    // Only a console screen buffer has a cursor to move: anywhere else (the console's input,
-    // which takes no output) nothing happens, as write drops the bytes there.
-    void cursor(int fd, CursorOperation operation) noexcept override {
-        const HANDLE h = handle_of(fd);
-        if (is_screen_buffer(h)) {
-            carry_out(h, operation);
-        }
+    bool flush_input(HANDLE h) noexcept override { return ::FlushConsoleInputBuffer(h) != 0; }
+    bool read_input(HANDLE h, INPUT_RECORD& record) noexcept override {
+        DWORD read = 0;
+        return ::ReadConsoleInputW(h, &record, 1, &read) != 0 && read == 1;
     }
-
-    // WriteFile on a blocking handle waits by itself: no failure asks for this.
-    void wait_writable(int) noexcept override {}
-
-    // Standard output is a terminal when the screen layer can draw on it: a console screen
-    // buffer. Standard input is one when it is the console's (the key prompt reads it).
-    bool is_terminal(int fd) noexcept override {
-        const HANDLE h = handle_of(fd);
-        return fd == standard_input ? is_console(h) : is_screen_buffer(h);
-    }
-
-    int terminal_columns(int fd) noexcept override {
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (::GetConsoleScreenBufferInfo(handle_of(fd), &info) == 0) {
-            return 0;
-        }
-        return info.srWindow.Right - info.srWindow.Left + 1;
-    }
-
-    // The screen layer's UTF-8 is turned into UTF-16 here: every glyph reaches the console.
-    CharacterSet terminal_character_set(int) noexcept override { return CharacterSet::utf8; }
-
-    void wait_for_key() noexcept override;
 };
 
-// A key that was pressed: a character, or a key of its own (an arrow, a function key), but not
-// a shift, control or alt key alone.
-bool is_key_press(const INPUT_RECORD& record) noexcept {
-    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) {
-        return false;
-    }
-    switch (record.Event.KeyEvent.wVirtualKeyCode) {
-        case VK_SHIFT:
-        case VK_CONTROL:
-        case VK_MENU:
-        case VK_CAPITAL:
-        case VK_NUMLOCK:
-        case VK_SCROLL:
-        case VK_LWIN:
-        case VK_RWIN:
-            return false;
-        default:
-            return true;
-    }
+windows::ConsoleDevice& system_console_device() noexcept {
+    static Win32Console console;
+    static windows::ConsoleDevice device(console);
+    return device;
 }
 
-void SystemDevice::wait_for_key() noexcept {
-    const HANDLE in = handle_of(standard_input);
-    DWORD mode = 0;
-    if (::GetConsoleMode(in, &mode) == 0) {
-        return;
-    }
-    saved.input_mode = mode;
-    ::InterlockedExchange(&saved.input_saved, 1);
-    ::FlushConsoleInputBuffer(in);
-    ::SetConsoleMode(in, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                    ENABLE_PROCESSED_INPUT));
-    INPUT_RECORD record{};
-    DWORD read = 0;
-    while (::ReadConsoleInputW(in, &record, 1, &read) != 0 && read == 1 && !is_key_press(record)) {
-    }
-    // The rest of what came with the key (its release, a repeat) is dropped too.
-    ::FlushConsoleInputBuffer(in);
-    restore_input_mode();
+// Ctrl-C (while input is processed), Ctrl-Break and closing the console: the modes are put
+// back and the default action, the end of the process, follows.
+BOOL WINAPI on_console_event(DWORD) noexcept {
+    system_console_device().restore_modes();
+    return FALSE;
 }
 
 }  // namespace
 
 Device& system_device() noexcept {
-    static SystemDevice system;
-    return system;
+    return system_console_device();
 }
 
 namespace {
@@ -356,21 +208,12 @@ void start_up_process() noexcept {
     std::set_terminate(exit_process);
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
-    // A console wraps as soon as its last column is written; the screen layer's rows need the
-    // wrap deferred to the next glyph, which the screen layer itself sends as a new row.
-    const HANDLE out = handle_of(standard_output);
-    DWORD mode = 0;
-    if (!saved.output_saved && is_screen_buffer(out) && ::GetConsoleMode(out, &mode) != 0) {
-        saved.output_mode = mode;
-        saved.output_saved = true;
-        ::SetConsoleMode(
-            out, (mode | ENABLE_PROCESSED_OUTPUT) & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
-    }
+    // Standard output is chosen here, before anything is written, and kept for the run.
+    system_console_device().start_up();
 }
 
 void exit_process() noexcept {
-    restore_input_mode();
-    restore_output_mode();
+    system_console_device().restore_modes();
     ::ExitProcess(0);
 }
 

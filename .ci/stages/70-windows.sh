@@ -217,6 +217,7 @@ pane_rows() {
         sleep 0.05
     done
     tmux -S "$socket" capture-pane -p
+    tmux -S "$socket" display -p '#{pane_title}' >"$check/pane-title"
     tmux -S "$socket" kill-server
     rm -f "$socket"
 }
@@ -304,8 +305,68 @@ for run in 255 255 255 help; do
     fi
     console_input_runs=$((console_input_runs + 1))
 done
-socket=
 summary+=("console input as standard output: $console_input_runs runs, nothing written, its mode unchanged")
+
+echo "== windows: a console opened for writing alone as standard output"
+# `> CON` in cmd.exe, and a parent's CreateFile of CONOUT$ with GENERIC_WRITE alone: a console
+# on which GetConsoleMode and GetConsoleScreenBufferInfo fail. The run must draw on it as on any
+# console, so that no byte of the command text acts on it: for texts with an escape sequence
+# that sets the title, one that clears the screen, one that sets a colour and the symbols of
+# bytes below 32 and of 127, the pane's rows must be those of the run without the redirect
+# (less the line "Invalid function." and the blank line after it, which wine 8's cmd prints for
+# any redirect to CON, `echo hi > CON` too) and its title unchanged. Through write_only_console, with no cmd in between,
+# the same rows, and the console's mode back as it was after the run; with a write-only handle
+# of an inactive screen buffer, the run is drawn on the active one, and the inactive buffer
+# stays blank. `> NUL` keeps its bytes: nothing reaches the pane.
+write_only=build/windows/tests/write_only_console.exe
+# without_cmd_message: the rows less cmd's "Invalid function." and the blank line after it.
+without_cmd_message() { awk 'skip && $0 == "" { skip = 0; next } { skip = 0 } $0 == "Invalid function." { skip = 1; next } 1'; }
+write_only_runs=0
+# same_rows NAME WANT GOT: the rows of a run with the redirect are those without it.
+same_rows() {
+    if [ "$2" != "$3" ]; then
+        echo "a console opened for writing alone, $1: the rows differ from a plain run's:" >&2
+        diff <(echo "$2") <(echo "$3") | head -n 20 >&2 || true
+        exit 1
+    fi
+    if [ "$(cat "$check/pane-title")" != "$plain_title" ]; then
+        echo "a console opened for writing alone, $1: the pane's title became $(cat "$check/pane-title")" >&2
+        exit 1
+    fi
+    write_only_runs=$((write_only_runs + 1))
+}
+while read -r escaped; do
+    printf -v text '%b' "$escaped"
+    want=$(pane_rows 120 "${windows[@]}" "$text")
+    plain_title=$(cat "$check/pane-title")
+    [ "$plain_title" != PWNED ] || { echo "the plain run set the pane's title" >&2; exit 1; }
+    got=$(pane_rows 120 wine cmd /c "$program $text > CON" | without_cmd_message)
+    same_rows "cmd, $escaped > CON" "$want" "$got"
+    got=$(pane_rows 120 wine cmd /c "$program $text > CONOUT\$" | without_cmd_message)
+    same_rows "cmd, $escaped > CONOUT\$" "$want" "$got"
+    for buffer in active inactive; do
+        rows=$(pane_rows 120 wine "$write_only" "$buffer" "$program" "$text")
+        if ! grep -q '^ok: ' <<<"$rows"; then
+            echo "a write-only handle of the $buffer screen buffer, $escaped:" >&2
+            grep -v '^$' <<<"$rows" | head -n 8 >&2
+            exit 1
+        fi
+        same_rows "write_only_console $buffer, $escaped" "$want" "$(grep -v '^ok: ' <<<"$rows")"
+    done
+    rows=$(pane_rows 120 wine cmd /c "$program $text > NUL")
+    if [ "$(grep -v '^$' <<<"$rows")" != '<<end>>' ]; then
+        echo "cmd, $escaped > NUL: something reached the pane:" >&2
+        grep -v '^$' <<<"$rows" | head -n 5 >&2
+        exit 1
+    fi
+done <<'TEXTS'
+12\x1b]2;PWNED\x1b\\X
+12\x1b[2JX
+12\x1b[41mRED
+12\u263a\u00b6\u00a7\u2190\u2302
+TEXTS
+socket=
+summary+=("console opened for writing alone: $write_only_runs runs (> CON, > CONOUT\$, write-only active and inactive buffers) drawn as a console, title kept, modes put back; > NUL silent")
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip

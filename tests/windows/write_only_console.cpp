@@ -1,0 +1,185 @@
+// Runs the program with a console screen buffer opened for writing alone as its standard output,
+// as a parent that gives it CreateFile("CONOUT$", GENERIC_WRITE, ...) does (and `> CON` in
+// cmd.exe), with no cmd.exe in between, and checks what the run leaves of the console: the
+// active screen buffer's mode may change while the run goes on (the program defers the wrap at
+// the end of a row, as on any console) but must be what it was once the run has ended; nothing
+// is written to standard error; the run ends with status 0.
+//
+// Usage: write_only_console active|inactive PROGRAM ARGUMENT...   (PROGRAM as a Windows path)
+//
+// active: standard output is CONOUT$, the active screen buffer, opened with GENERIC_WRITE alone.
+// inactive: standard output is a screen buffer of its own (CreateConsoleScreenBuffer), never made
+// active, as a handle with GENERIC_WRITE alone. The run draws on the active buffer then, as it
+// does for any console that it reaches without read access; the inactive buffer must be left
+// blank and its mode as it was.
+//
+// It needs a console (wine in a tmux pane is one). Whatever the program draws stays on the
+// screen; this prints one line after it, "ok: ..." or "failed: ...", and exits with 0 or 1.
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+// The command line of PROGRAM ARGUMENT...: each word in quotes (none of them holds a quote). Wide,
+// so that the arguments reach the program as they were given, whatever the code page.
+std::wstring command_line(int argc, wchar_t** argv, int first) {
+    std::wstring line;
+    for (int i = first; i < argc; ++i) {
+        if (i > first) {
+            line += L' ';
+        }
+        line += L'"';
+        line += argv[i];
+        line += L'"';
+    }
+    return line;
+}
+
+// How many cells of the buffer hold anything but a blank.
+unsigned long written_cells(HANDLE buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(buffer, &info) == 0) {
+        return ~0ul;
+    }
+    unsigned long count = 0;
+    wchar_t row[512];
+    const DWORD width = info.dwSize.X < 512 ? static_cast<DWORD>(info.dwSize.X) : 512;
+    for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+        DWORD read = 0;
+        ::ReadConsoleOutputCharacterW(buffer, row, width, COORD{0, y}, &read);
+        for (DWORD x = 0; x < read; ++x) {
+            count += row[x] != L' ' && row[x] != L'\0' ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3 ||
+        (std::wcscmp(argv[1], L"active") != 0 && std::wcscmp(argv[1], L"inactive") != 0)) {
+        std::printf("usage: write_only_console active|inactive PROGRAM ARGUMENT...\n");
+        return 1;
+    }
+    const bool inactive = std::wcscmp(argv[1], L"inactive") == 0;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    // The active screen buffer, read-write, for this helper to read the mode (not inherited).
+    const HANDLE active =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE buffer = INVALID_HANDLE_VALUE;  // the inactive buffer, read-write
+    HANDLE output = INVALID_HANDLE_VALUE;  // the child's standard output, write-only
+    if (inactive) {
+        buffer = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             CONSOLE_TEXTMODE_BUFFER, nullptr);
+        if (buffer == INVALID_HANDLE_VALUE ||
+            ::DuplicateHandle(::GetCurrentProcess(), buffer, ::GetCurrentProcess(), &output,
+                              GENERIC_WRITE, TRUE, 0) == 0) {
+            output = INVALID_HANDLE_VALUE;
+        }
+    } else {
+        output = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+    }
+    DWORD mode_before = 0;
+    DWORD probe = 0;
+    if (active == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+        ::GetConsoleMode(active, &mode_before) == 0) {
+        std::printf("failed: no console: error %lu\n", ::GetLastError());
+        return 1;
+    }
+    // The handle is what the program is to meet: a console without read access.
+    if (::GetConsoleMode(output, &probe) != 0) {
+        std::printf("failed: the write-only handle has read access\n");
+        return 1;
+    }
+    DWORD buffer_mode_before = 0;
+    if (inactive) {
+        ::GetConsoleMode(buffer, &buffer_mode_before);
+    }
+    HANDLE error_read = nullptr;
+    HANDLE error_write = nullptr;
+    if (::CreatePipe(&error_read, &error_write, &inherit, 0) == 0) {
+        std::printf("failed: no pipe for standard error: error %lu\n", ::GetLastError());
+        return 1;
+    }
+    ::SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = error_write;
+    PROCESS_INFORMATION process{};
+    std::wstring line = command_line(argc, argv, 2);
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &process) == 0) {
+        std::printf("failed: cannot start %ls: error %lu\n", line.c_str(), ::GetLastError());
+        return 1;
+    }
+    ::CloseHandle(error_write);
+
+    // The active buffer's mode as the run goes on: the last one that differs from the mode
+    // before the run is kept.
+    unsigned long reads = 0;
+    DWORD mode_during = mode_before;
+    while (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        DWORD mode = 0;
+        if (::GetConsoleMode(active, &mode) != 0 && mode != mode_before) {
+            mode_during = mode;
+        }
+        ++reads;
+    }
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    DWORD mode_after = 0;
+    ::GetConsoleMode(active, &mode_after);
+    std::string error_text;
+    char chunk[256];
+    DWORD got = 0;
+    while (::ReadFile(error_read, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) {
+        error_text.append(chunk, got);
+    }
+
+    std::string failures;
+    char text[200];
+    if (status != 0) {
+        std::snprintf(text, sizeof text, " exit status %lu;", status);
+        failures += text;
+    }
+    if (mode_after != mode_before) {
+        std::snprintf(text, sizeof text, " output mode 0x%lx is 0x%lx after the run;", mode_before,
+                      mode_after);
+        failures += text;
+    }
+    if (inactive) {
+        DWORD buffer_mode_after = 0;
+        ::GetConsoleMode(buffer, &buffer_mode_after);
+        if (buffer_mode_after != buffer_mode_before) {
+            std::snprintf(text, sizeof text, " the inactive buffer's mode 0x%lx became 0x%lx;",
+                          buffer_mode_before, buffer_mode_after);
+            failures += text;
+        }
+        const unsigned long cells = written_cells(buffer);
+        if (cells != 0) {
+            std::snprintf(text, sizeof text, " %lu cells of the inactive buffer written;", cells);
+            failures += text;
+        }
+    }
+    if (!error_text.empty()) {
+        failures += " standard error: " + error_text.substr(0, 100) + ";";
+    }
+    if (!failures.empty()) {
+        std::printf("failed:%s (mode read %lu times during the run)\n", failures.c_str(), reads);
+        return 1;
+    }
+    std::printf("ok: %s, output mode 0x%lx, 0x%lx during the run (read %lu times), status 0\n",
+                inactive ? "inactive buffer" : "active buffer", mode_before, mode_during, reads);
+    return 0;
+}
