@@ -3,8 +3,8 @@
 # that holds every program of the usual one but tmux. It must end with status 0; every test of
 # the suites that run in a tmux pane (TerminalScreen, TerminalKeyPrompt) must skip with the
 # reason that tmux is not on PATH, and every test on a bare pseudo-terminal
-# (TerminalCharacterSet) must run and pass. ctest, under the same PATH, must count the tmux
-# tests as skipped, not as failed.
+# (TerminalCharacterSet, TerminalHangUp) must run and pass. ctest, under the same PATH, must
+# count the tmux tests as skipped, not as failed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -40,7 +40,7 @@ reason="tmux (Debian package tmux) is not on PATH; this test runs in a tmux pane
 "$tests" --gtest_list_tests >"$work/list"
 awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' "$work/list" >"$work/all"
 grep -E '^(TerminalScreen|TerminalKeyPrompt)\.' "$work/all" >"$work/in_tmux" || true
-grep -E '^TerminalCharacterSet\.' "$work/all" >"$work/on_pty" || true
+grep -E '^(TerminalCharacterSet|TerminalHangUp)\.' "$work/all" >"$work/on_pty" || true
 [ -s "$work/in_tmux" ] || fail "no tmux tests listed"
 [ -s "$work/on_pty" ] || fail "no bare-pty tests listed"
 [ "$(wc -l <"$work/all")" -eq "$(cat "$work/in_tmux" "$work/on_pty" | wc -l)" ] ||
