@@ -5,13 +5,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,29 +163,50 @@ PtyRun run_on_pty(const std::vector<std::string>& args, const PtyOptions& option
 
 namespace {
 
-// Whether process `pid` is blocked in a write or in a poll, as /proc/<pid>/syscall tells: its
-// first field is the number of the system call it waits in.
-bool waits_to_write(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    if (!(file >> number)) {
-        return false;
+// What /proc/<pid>/stat tells of process `pid`: whether it is sleeping, and the processor time
+// that all its threads have taken so far, in clock ticks.
+struct ProcessState {
+    bool sleeping = false;
+    unsigned long long ticks = 0;
+};
+
+ProcessState state_of(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    // After the command's name in parentheses: the state, then the fields up to utime and
+    // stime, the 12th and 13th after the state.
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return {};
     }
-    constexpr long waiting_calls[] = {
-        SYS_write,
-#ifdef SYS_poll
-        SYS_poll,
-#endif
-#ifdef SYS_ppoll
-        SYS_ppoll,
-#endif
-    };
-    for (const long call : waiting_calls) {
-        if (number == call) {
-            return true;
+    std::istringstream fields(line.substr(name_end + 1));
+    std::string state;
+    fields >> state;
+    std::string skipped;
+    for (int i = 0; i < 10; ++i) {
+        fields >> skipped;
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    return {state == "S", user + system};
+}
+
+// Whether process `pid` waits, here in a write or a poll of its stopped terminal (the only calls
+// of the program that can block): it sleeps and takes no processor time over several looks in a
+// row. Neither the system call's number (which an emulator's process gives as the host's) nor
+// the kernel's name for the wait is needed.
+bool waits_to_write(pid_t pid) {
+    const ProcessState first = state_of(pid);
+    for (int look = 0; look < 4; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const ProcessState now = state_of(pid);
+        if (!first.sleeping || !now.sleeping || now.ticks != first.ticks) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 // Reads what is left in the pipe `fd` until its writers have all gone, for at most `bound_ms`.
