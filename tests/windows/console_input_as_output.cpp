@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "tests/windows/watched_run.hpp"
+
 namespace {
 
 HANDLE open_console_input(SECURITY_ATTRIBUTES& inherit) {
@@ -19,23 +21,9 @@ HANDLE open_console_input(SECURITY_ATTRIBUTES& inherit) {
                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
-// The command line of PROGRAM ARGUMENT...: each word in quotes (none of them holds a quote).
-std::string command_line(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) {
-            line += ' ';
-        }
-        line += '"';
-        line += argv[i];
-        line += '"';
-    }
-    return line;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::printf("usage: console_input_as_output PROGRAM ARGUMENT...\n");
         return 1;
@@ -52,66 +40,30 @@ int main(int argc, char** argv) {
         std::printf("no console input: error %lu\n", ::GetLastError());
         return 1;
     }
-    HANDLE error_read = nullptr;
-    HANDLE error_write = nullptr;
-    if (::CreatePipe(&error_read, &error_write, &inherit, 0) == 0) {
-        std::printf("no pipe for standard error: error %lu\n", ::GetLastError());
-        return 1;
-    }
-    ::SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = error_write;
-    PROCESS_INFORMATION process{};
-    std::string line = command_line(argc, argv);
-    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process) == 0) {
-        std::printf("cannot start %s: error %lu\n", line.c_str(), ::GetLastError());
-        return 1;
-    }
-    ::CloseHandle(error_write);
-
     // The mode as the child's run goes on: any change from the mode before the run is kept.
-    unsigned long reads = 0;
-    DWORD changed_mode = mode_before;
-    while (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-        DWORD mode = 0;
-        if (::GetConsoleMode(output, &mode) != 0 && mode != mode_before) {
-            changed_mode = mode;
-        }
-        ++reads;
+    const talvor_windows_test::WatchedRun run = talvor_windows_test::run_watching_mode(
+        talvor_windows_test::command_line(argc, argv, 1), input, output, output, mode_before);
+    if (!run.started) {
+        std::printf("cannot start %ls: error %lu\n",
+                    talvor_windows_test::command_line(argc, argv, 1).c_str(), run.error);
+        return 1;
     }
-    DWORD status = 1;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    DWORD mode_after = 0;
-    ::GetConsoleMode(output, &mode_after);
     DWORD events_after = 0;
     ::GetNumberOfConsoleInputEvents(output, &events_after);
-    std::string error_text;
-    char buffer[256];
-    DWORD got = 0;
-    while (::ReadFile(error_read, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
-        error_text.append(buffer, got);
-    }
-
     std::string failures;
     char text[160];
-    if (status != 0) {
-        std::snprintf(text, sizeof text, " exit status %lu;", status);
+    if (run.status != 0) {
+        std::snprintf(text, sizeof text, " exit status %lu;", run.status);
         failures += text;
     }
-    if (changed_mode != mode_before) {
+    if (run.mode_during != mode_before) {
         std::snprintf(text, sizeof text, " input mode 0x%lx became 0x%lx during the run;",
-                      mode_before, changed_mode);
+                      mode_before, run.mode_during);
         failures += text;
     }
-    if (mode_after != mode_before) {
+    if (run.mode_after != mode_before) {
         std::snprintf(text, sizeof text, " input mode 0x%lx is 0x%lx after the run;", mode_before,
-                      mode_after);
+                      run.mode_after);
         failures += text;
     }
     if (events_after != events_before) {
@@ -119,14 +71,15 @@ int main(int argc, char** argv) {
                       events_before, events_after);
         failures += text;
     }
-    if (!error_text.empty()) {
-        failures += " standard error: " + error_text.substr(0, 100) + ";";
+    if (!run.error_output.empty()) {
+        failures += " standard error: " + run.error_output.substr(0, 100) + ";";
     }
     if (!failures.empty()) {
-        std::printf("failed:%s (mode read %lu times during the run)\n", failures.c_str(), reads);
+        std::printf("failed:%s (mode read %lu times during the run)\n", failures.c_str(),
+                    run.reads);
         return 1;
     }
     std::printf("ok: input mode 0x%lx read %lu times during the run, %lu input events, status 0\n",
-                mode_before, reads, events_before);
+                mode_before, run.reads, events_before);
     return 0;
 }

@@ -21,22 +21,9 @@
 
 #include <windows.h>
 
-namespace {
+#include "tests/windows/watched_run.hpp"
 
-// The command line of PROGRAM ARGUMENT...: each word in quotes (none of them holds a quote). Wide,
-// so that the arguments reach the program as they were given, whatever the code page.
-std::wstring command_line(int argc, wchar_t** argv, int first) {
-    std::wstring line;
-    for (int i = first; i < argc; ++i) {
-        if (i > first) {
-            line += L' ';
-        }
-        line += L'"';
-        line += argv[i];
-        line += L'"';
-    }
-    return line;
-}
+namespace {
 
 // How many cells of the buffer hold anything but a blank.
 unsigned long written_cells(HANDLE buffer) {
@@ -102,60 +89,26 @@ int wmain(int argc, wchar_t** argv) {
     if (inactive) {
         ::GetConsoleMode(buffer, &buffer_mode_before);
     }
-    HANDLE error_read = nullptr;
-    HANDLE error_write = nullptr;
-    if (::CreatePipe(&error_read, &error_write, &inherit, 0) == 0) {
-        std::printf("failed: no pipe for standard error: error %lu\n", ::GetLastError());
-        return 1;
-    }
-    ::SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = error_write;
-    PROCESS_INFORMATION process{};
-    std::wstring line = command_line(argc, argv, 2);
-    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process) == 0) {
-        std::printf("failed: cannot start %ls: error %lu\n", line.c_str(), ::GetLastError());
-        return 1;
-    }
-    ::CloseHandle(error_write);
-
     // The active buffer's mode as the run goes on: the last one that differs from the mode
     // before the run is kept.
-    unsigned long reads = 0;
-    DWORD mode_during = mode_before;
-    while (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-        DWORD mode = 0;
-        if (::GetConsoleMode(active, &mode) != 0 && mode != mode_before) {
-            mode_during = mode;
-        }
-        ++reads;
-    }
-    DWORD status = 1;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    DWORD mode_after = 0;
-    ::GetConsoleMode(active, &mode_after);
-    std::string error_text;
-    char chunk[256];
-    DWORD got = 0;
-    while (::ReadFile(error_read, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) {
-        error_text.append(chunk, got);
+    const talvor_windows_test::WatchedRun run = talvor_windows_test::run_watching_mode(
+        talvor_windows_test::command_line(argc, argv, 2), ::GetStdHandle(STD_INPUT_HANDLE), output,
+        active, mode_before);
+    if (!run.started) {
+        std::printf("failed: cannot start %ls: error %lu\n",
+                    talvor_windows_test::command_line(argc, argv, 2).c_str(), run.error);
+        return 1;
     }
 
     std::string failures;
     char text[200];
-    if (status != 0) {
-        std::snprintf(text, sizeof text, " exit status %lu;", status);
+    if (run.status != 0) {
+        std::snprintf(text, sizeof text, " exit status %lu;", run.status);
         failures += text;
     }
-    if (mode_after != mode_before) {
+    if (run.mode_after != mode_before) {
         std::snprintf(text, sizeof text, " output mode 0x%lx is 0x%lx after the run;", mode_before,
-                      mode_after);
+                      run.mode_after);
         failures += text;
     }
     if (inactive) {
@@ -172,14 +125,16 @@ int wmain(int argc, wchar_t** argv) {
             failures += text;
         }
     }
-    if (!error_text.empty()) {
-        failures += " standard error: " + error_text.substr(0, 100) + ";";
+    if (!run.error_output.empty()) {
+        failures += " standard error: " + run.error_output.substr(0, 100) + ";";
     }
     if (!failures.empty()) {
-        std::printf("failed:%s (mode read %lu times during the run)\n", failures.c_str(), reads);
+        std::printf("failed:%s (mode read %lu times during the run)\n", failures.c_str(),
+                    run.reads);
         return 1;
     }
     std::printf("ok: %s, output mode 0x%lx, 0x%lx during the run (read %lu times), status 0\n",
-                inactive ? "inactive buffer" : "active buffer", mode_before, mode_during, reads);
+                inactive ? "inactive buffer" : "active buffer", mode_before, run.mode_during,
+                run.reads);
     return 0;
 }
