@@ -52,6 +52,43 @@ inline const std::string banner = stream_lines(banner_lines);
 inline const std::string help = stream_lines(help_lines);
 inline const std::string warning = stream_lines(warning_lines);
 
+// Every text that the run time can print in a report or a prompt, as the tests know it: the
+// run-time errors by their numbers, and the report's own texts by their message numbers (an
+// error n has its text under 0x1000 + n, the pieces of a report from 0x8000, fatal errors from
+// 0x9000, start-up failures from 0x9800).
+struct ExpectedText {
+    std::uint16_t number;
+    const char* text;
+};
+
+inline constexpr ExpectedText run_time_error_texts[] = {
+    {5, "Illegal function call"}, {6, "Overflow"},          {13, "Type mismatch"},
+    {14, "Out of string space"},  {24, "Device timeout"},   {25, "Device fault"},
+    {27, "Out of paper"},         {57, "Device I/O error"}, {68, "Device unavailable"},
+    {70, "Permission denied"},    {71, "Disk not ready"},   {72, "Disk-media error"},
+};
+
+inline constexpr ExpectedText report_texts[] = {
+    {0x10FF, "Unprintable error"},
+    {0x8007, "Hit any key to return to system"},
+    {0x8008, " in "},
+    {0x800A, "line "},
+    {0x800B, "module "},
+    {0x800C, " at address "},
+    {0x9400, "No line number in "},
+    {0x9800, "Requires DOS 2.10 or later"},
+};
+
+// The text of run-time error `number` in the tests' copy, nullptr when it has none.
+inline const char* expected_error_text(std::uint16_t number) {
+    for (const ExpectedText& row : run_time_error_texts) {
+        if (row.number == number) {
+            return row.text;
+        }
+    }
+    return nullptr;
+}
+
 // The offset of a report's address: the number of the statement that raised the error, in four
 // upper-case hexadecimal digits.
 inline std::string statement_address(std::uint16_t statement_number) {
