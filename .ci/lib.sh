@@ -56,7 +56,8 @@ project_version() {
 expected_run() {
     local printer=$work/print_expected_run
     if [ ! -x "$printer" ]; then
-        g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -I"$talvor_source_dir" \
+        g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror \
+            -I"$talvor_source_dir" -I"$talvor_source_dir/include" \
             "$talvor_source_dir/tests/support/print_expected_run.cpp" -o "$printer" ||
             fail "could not build $printer"
     fi

@@ -27,40 +27,6 @@ runtime::String without_last(const runtime::String& text, int count) {
     return left_part(text, static_cast<runtime::Count>(string_length(text) - count));
 }
 
-// From test_for_zero to end_after_hexadecimal_result: the zero test, then the result line with
-// the hexadecimal digits.
-[[noreturn]] void convert_to_hexadecimal(ModuleVariables& v) {
-    at_statement(Statement::test_for_zero);
-    if (numtext::compare_double(numtext::parse_number(v.number_text), 0.0).equal) {
-        at_statement(Statement::set_zero_text);
-        runtime::assign_string("0", v.number_text);
-    }
-    at_statement(Statement::print_hexadecimal_result);
-    runtime::String line = concat_strings(v.number_text, " (decimal) = ");
-    char digits[numtext::format_hex_max];
-    const std::size_t n =
-        numtext::format_hex(numtext::round_to_long(numtext::parse_number(v.number_text)), digits);
-    line = concat_strings(line, std::string_view(digits, n));
-    line = concat_strings(line, "h (hexadecimal)");
-    runtime::print_line(line);
-    at_statement(Statement::end_after_hexadecimal_result);
-    runtime::end_program();
-}
-
-// print_decimal_result and end_after_decimal_result: the result line with the decimal digits.
-[[noreturn]] void convert_to_decimal(ModuleVariables& v) {
-    at_statement(Statement::print_decimal_result);
-    runtime::String line = concat_strings(v.number_text, " (hexadecimal) = ");
-    char digits[numtext::format_decimal_max];
-    const std::size_t n = numtext::format_decimal(numtext::parse_number(v.number_text), digits);
-    line = concat_strings(
-        line, runtime::trim_leading(runtime::trim_trailing(std::string_view(digits, n))));
-    line = concat_strings(line, " (decimal)");
-    runtime::print_line(line);
-    at_statement(Statement::end_after_decimal_result);
-    runtime::end_program();
-}
-
 }  // namespace
 
 [[noreturn]] void convert_number() {
@@ -92,11 +58,36 @@ runtime::String without_last(const runtime::String& text, int count) {
     }
     at_statement(Statement::test_for_decimal_mode);
     if (numtext::compare_long(v.conversion_mode, decimal_to_hexadecimal).equal) {
-        convert_to_hexadecimal(v);
+        // The zero test, then the result line with the hexadecimal digits.
+        at_statement(Statement::test_for_zero);
+        if (numtext::compare_double(numtext::parse_number(v.number_text), 0.0).equal) {
+            at_statement(Statement::set_zero_text);
+            runtime::assign_string("0", v.number_text);
+        }
+        at_statement(Statement::print_hexadecimal_result);
+        runtime::String line = concat_strings(v.number_text, " (decimal) = ");
+        char digits[numtext::format_hex_max];
+        const std::size_t n = numtext::format_hex(
+            numtext::round_to_long(numtext::parse_number(v.number_text)), digits);
+        line = concat_strings(line, std::string_view(digits, n));
+        line = concat_strings(line, "h (hexadecimal)");
+        runtime::print_line(line);
+        at_statement(Statement::end_after_hexadecimal_result);
+        runtime::end_program();
     }
     at_statement(Statement::test_for_hexadecimal_mode);
     if (numtext::compare_long(v.conversion_mode, hexadecimal_to_decimal).equal) {
-        convert_to_decimal(v);
+        // The result line with the decimal digits.
+        at_statement(Statement::print_decimal_result);
+        runtime::String line = concat_strings(v.number_text, " (hexadecimal) = ");
+        char digits[numtext::format_decimal_max];
+        const std::size_t n = numtext::format_decimal(numtext::parse_number(v.number_text), digits);
+        line = concat_strings(
+            line, runtime::trim_leading(runtime::trim_trailing(std::string_view(digits, n))));
+        line = concat_strings(line, " (decimal)");
+        runtime::print_line(line);
+        at_statement(Statement::end_after_decimal_result);
+        runtime::end_program();
     }
     at_statement(Statement::end_without_result);
     runtime::end_program();

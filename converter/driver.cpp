@@ -14,7 +14,7 @@ void clear_variables() {
     module_variables = ModuleVariables{};
 }
 
-// The module has no numbered lines: its statement table holds only the ending entry.
+// The module's name, how its variables are cleared and its first statement.
 constexpr runtime::ModuleHeader header = {
     {'T', 'A', 'L', 'V', 'O', 'R', ' ', ' '}, clear_variables, main_sequence};
 

@@ -1,8 +1,10 @@
 // The converter's statements, by name. Each value is the statement's number: they count from 1
-// in source order (main sequence, help_screen, invalid_value_handler, convert_number), and an
-// error raised while a statement runs is reported at the address 0000:<its number in
-// hexadecimal>. The numbers are fixed: a statement added later takes the next free number, so
-// that every address reported today stays the same.
+// in source order (the main sequence, help_screen, invalid_value_handler, convert_number, in
+// converter/driver.cpp and then converter/convert_number.cpp), with no gap, and an error raised
+// while a statement runs is reported at the address 0000:<its number in hexadecimal>. A
+// statement added takes the number of its place in the source, and those after it move up by
+// one; ReportAddresses.StatementsAreNumberedFromOneInSourceOrder reads the sources and holds
+// the numbers to that order.
 #pragma once
 
 #include <cstdint>

@@ -11,23 +11,16 @@
 
 #include <talvor/error.hpp>
 
+#include "error/error_rows.hpp"
+
 namespace talvor {
 
-// The error numbers that the services of this program raise.
+// The error numbers that the services of this program raise, one for each row of
+// error/error_rows.hpp.
 namespace error_number {
-inline constexpr ErrorCode illegal_function_call = 5;
-inline constexpr ErrorCode overflow = 6;
-inline constexpr ErrorCode division_by_zero = 11;
-inline constexpr ErrorCode type_mismatch = 13;
-inline constexpr ErrorCode out_of_string_space = 14;
-inline constexpr ErrorCode device_timeout = 24;
-inline constexpr ErrorCode device_fault = 25;
-inline constexpr ErrorCode out_of_paper = 27;
-inline constexpr ErrorCode device_io_error = 57;
-inline constexpr ErrorCode device_unavailable = 68;
-inline constexpr ErrorCode permission_denied = 70;
-inline constexpr ErrorCode disk_not_ready = 71;
-inline constexpr ErrorCode disk_media_error = 72;
+#define TALVOR_ERROR_NUMBER(number, name, text) inline constexpr ErrorCode name = number;
+TALVOR_RUN_TIME_ERRORS(TALVOR_ERROR_NUMBER)
+#undef TALVOR_ERROR_NUMBER
 }  // namespace error_number
 
 // Raises error `number`. Never returns. Inline, so that the exception starts in the frame of the

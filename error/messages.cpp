@@ -1,5 +1,7 @@
 #include "error/messages.hpp"
 
+#include <span>
+
 #include "error/error.hpp"
 
 namespace talvor {
@@ -10,41 +12,75 @@ struct Message {
     const char* text;
 };
 
-using message_number::of_error;
-
-constexpr Message message_table[] = {
-    {of_error(error_number::illegal_function_call), "Illegal function call"},
-    {of_error(error_number::overflow), "Overflow"},
-    {of_error(error_number::division_by_zero), "Division by zero"},
-    {of_error(error_number::type_mismatch), "Type mismatch"},
-    {of_error(error_number::out_of_string_space), "Out of string space"},
-    {of_error(error_number::device_timeout), "Device timeout"},
-    {of_error(error_number::device_fault), "Device fault"},
-    {of_error(error_number::out_of_paper), "Out of paper"},
-    {of_error(error_number::device_io_error), "Device I/O error"},
-    {of_error(error_number::device_unavailable), "Device unavailable"},
-    {of_error(error_number::permission_denied), "Permission denied"},
-    {of_error(error_number::disk_not_ready), "Disk not ready"},
-    {of_error(error_number::disk_media_error), "Disk-media error"},
-    {message_number::unprintable_error, "Unprintable error"},
-    {message_number::hit_any_key, "Hit any key to return to system"},
-    {message_number::in, " in "},
-    {message_number::line, "line "},
-    {message_number::module, "module "},
-    {message_number::at_address, " at address "},
-    {message_number::no_line_number_in, "No line number in "},
-    {message_number::requires_dos, "Requires DOS 2.10 or later"},
+// The run-time errors' texts, each under its error's number (1 to 254: 255 is the number of
+// "Unprintable error").
+constexpr Message error_messages[] = {
+#define TALVOR_ERROR_MESSAGE(number, name, text) {number, text},
+    TALVOR_RUN_TIME_ERRORS(TALVOR_ERROR_MESSAGE)
+#undef TALVOR_ERROR_MESSAGE
 };
 
-}  // namespace
+// The report's own texts, each under its message number.
+constexpr Message report_messages[] = {
+#define TALVOR_REPORT_MESSAGE(number, name, text) {number, text},
+    TALVOR_REPORT_MESSAGES(TALVOR_REPORT_MESSAGE)
+#undef TALVOR_REPORT_MESSAGE
+};
 
-const char* message_text(std::uint16_t number) noexcept {
-    for (const Message& m : message_table) {
+// Error 1 to 254; 255 is the number of "Unprintable error".
+constexpr bool is_ordinary_error(std::uint16_t number) {
+    return number >= 1 && number <= 254;
+}
+
+// Whether `number` is one under which an ordinary error has its text (0x1001 to 0x10FE).
+constexpr bool is_error_message_number(std::uint16_t number) {
+    return number > message_number::error_base && number < message_number::unprintable_error;
+}
+
+// The text of `number` in `rows`, nullptr when none has it.
+constexpr const char* text_in(std::span<const Message> rows, std::uint16_t number) {
+    for (const Message& m : rows) {
         if (m.number == number) {
             return m.text;
         }
     }
     return nullptr;
+}
+
+constexpr bool occurs_once(std::span<const Message> rows, std::uint16_t number) {
+    int count = 0;
+    for (const Message& m : rows) {
+        count += m.number == number ? 1 : 0;
+    }
+    return count == 1;
+}
+
+// Every row can be shown: each error is an ordinary one, each report text lies outside the
+// errors' numbers, and no number has two texts.
+constexpr bool every_row_reachable() {
+    for (const Message& e : error_messages) {
+        if (!is_ordinary_error(e.number) || !occurs_once(error_messages, e.number)) {
+            return false;
+        }
+    }
+    for (const Message& r : report_messages) {
+        if (is_error_message_number(r.number) || !occurs_once(report_messages, r.number)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_row_reachable(),
+              "each error is numbered 1 to 254, and each message number has one text");
+
+}  // namespace
+
+const char* message_text(std::uint16_t number) noexcept {
+    if (is_error_message_number(number)) {
+        return text_in(error_messages,
+                       static_cast<std::uint16_t>(number - message_number::error_base));
+    }
+    return text_in(report_messages, number);
 }
 
 const char* error_text(std::uint16_t code) noexcept {

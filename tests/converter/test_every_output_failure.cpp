@@ -39,32 +39,10 @@ constexpr int trap_limit = 8;
 using talvor::converter::number_of;
 using talvor::converter::Statement;
 
-// The statements that print the fixed lines (expected_output.hpp), one for each line.
-const std::vector<Statement> banner_statements = {
-    Statement::print_banner_empty_line,
-    Statement::print_banner_version,
-    Statement::print_banner_title,
-    Statement::print_banner_origin,
-};
-const std::vector<Statement> help_statements = {
-    Statement::print_help_syntax,
-    Statement::print_help_empty_line_after_syntax,
-    Statement::print_help_what_n_is,
-    Statement::print_help_empty_line_after_what_n_is,
-    Statement::print_help_decimal_direction,
-    Statement::print_help_decimal_range,
-    Statement::print_help_empty_line_after_decimal,
-    Statement::print_help_hexadecimal_direction,
-    Statement::print_help_hexadecimal_prefix,
-    Statement::print_help_hexadecimal_suffix,
-    Statement::print_help_last_empty_line,
-};
-const std::vector<Statement> warning_statements = {
-    Statement::print_warning_empty_line_before,
-    Statement::print_warning_not_valid,
-    Statement::print_warning_re_enter,
-    Statement::print_warning_empty_line_after,
-};
+// The statements that print the fixed lines, from the tests' rows (expected_output.hpp).
+const std::vector<Statement> banner_statements = statements_of(banner_rows);
+const std::vector<Statement> help_statements = statements_of(help_rows);
+const std::vector<Statement> warning_statements = statements_of(warning_rows);
 
 // The write failures of the platform layer that is built, with the outcome that the tests' own
 // table gives each (tests/support/write_failures.hpp; test_write_failure_mapping.cpp checks the

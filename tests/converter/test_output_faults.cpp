@@ -2,7 +2,11 @@
 // inside the handler to the untrapped report, a full disk loses bytes silently, and no failing
 // device can keep a run going.
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,58 +36,77 @@ constexpr std::size_t banner_r = 2 + 5;
 // A failure of the platform layer that gives "Device I/O error".
 const int io_error = device_io_error_code();
 
+bool is_name_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The name at `text[at]` (lower-case letters, digits, underscores), empty when there is none.
+std::string name_at(const std::string& text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && is_name_character(text[end])) {
+        ++end;
+    }
+    return text.substr(at, end - at);
+}
+
+// The text of the file at `path`; empty when it cannot be read (the test then fails on it).
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // A report's address is the statement's number, and the numbers count from 1 in source order
-// (the main sequence, help_screen, invalid_value_handler, convert_number) with no gap: the
-// addresses that a report gives stay the same from build to build.
+// with no gap: the addresses that a report gives stay the same from build to build, and README
+// tells users so. The order is the converter's own: the statements named by Statement:: in its
+// sources, the main sequence, help_screen and invalid_value_handler (driver.cpp), then
+// convert_number (convert_number.cpp); the numbers are those that statements.hpp gives the
+// names. Every statement of statements.hpp is in the sources once.
 TEST(ReportAddresses, StatementsAreNumberedFromOneInSourceOrder) {
-    const Statement in_source_order[] = {
-        Statement::set_version_text,
-        Statement::set_error_trap,
-        Statement::print_banner_empty_line,
-        Statement::print_banner_version,
-        Statement::print_banner_title,
-        Statement::print_banner_origin,
-        Statement::read_probe_text,
-        Statement::test_for_help_request,
-        Statement::print_help_syntax,
-        Statement::print_help_empty_line_after_syntax,
-        Statement::print_help_what_n_is,
-        Statement::print_help_empty_line_after_what_n_is,
-        Statement::print_help_decimal_direction,
-        Statement::print_help_decimal_range,
-        Statement::print_help_empty_line_after_decimal,
-        Statement::print_help_hexadecimal_direction,
-        Statement::print_help_hexadecimal_prefix,
-        Statement::print_help_hexadecimal_suffix,
-        Statement::print_help_last_empty_line,
-        Statement::end_after_help,
-        Statement::print_warning_empty_line_before,
-        Statement::print_warning_not_valid,
-        Statement::print_warning_re_enter,
-        Statement::print_warning_empty_line_after,
-        Statement::resume_at_help_screen,
-        Statement::read_number_text,
-        Statement::pad_number_text,
-        Statement::test_for_hexadecimal_prefix,
-        Statement::unpad_prefixed_text,
-        Statement::set_mode_from_prefix,
-        Statement::unpad_number_text,
-        Statement::test_for_hexadecimal_suffix,
-        Statement::set_mode_from_suffix,
-        Statement::replace_suffix_with_prefix,
-        Statement::test_for_decimal_mode,
-        Statement::test_for_zero,
-        Statement::set_zero_text,
-        Statement::print_hexadecimal_result,
-        Statement::end_after_hexadecimal_result,
-        Statement::test_for_hexadecimal_mode,
-        Statement::print_decimal_result,
-        Statement::end_after_decimal_result,
-        Statement::end_without_result,
-    };
-    std::uint16_t expected = 1;
-    for (const Statement statement : in_source_order) {
-        EXPECT_EQ(number_of(statement), expected);
+    const std::string folder = TALVOR_CONVERTER_SOURCE_DIR;
+    std::map<std::string, unsigned> numbers;
+    {
+        // Each enumerator on a line of its own: "    name = number,".
+        std::istringstream header(file_text(folder + "/statements.hpp"));
+        for (std::string line; std::getline(header, line);) {
+            const std::size_t start = line.find_first_not_of(' ');
+            const std::string name = start == std::string::npos ? "" : name_at(line, start);
+            const std::size_t equals = start + name.size();
+            if (name.empty() || line.compare(equals, 3, " = ") != 0 || line.back() != ',') {
+                continue;
+            }
+            const std::string number = line.substr(equals + 3, line.size() - equals - 4);
+            ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << line;
+            EXPECT_TRUE(numbers.emplace(name, std::stoul(number)).second)
+                << name << " is named twice";
+        }
+    }
+    ASSERT_GE(numbers.size(), banner_rows.size() + help_rows.size() + warning_rows.size())
+        << "statements.hpp: fewer statements than the fixed lines";
+
+    std::vector<std::string> in_source_order;
+    const std::string use = "Statement::";
+    for (const char* file : {"/driver.cpp", "/convert_number.cpp"}) {
+        const std::string source = file_text(folder + file);
+        ASSERT_FALSE(source.empty()) << folder << file;
+        for (std::size_t at = source.find(use); at != std::string::npos;
+             at = source.find(use, at + 1)) {
+            in_source_order.push_back(name_at(source, at + use.size()));
+        }
+    }
+
+    ASSERT_EQ(in_source_order.size(), numbers.size())
+        << "each statement of statements.hpp is used once in the converter's sources";
+    ASSERT_EQ(std::set<std::string>(in_source_order.begin(), in_source_order.end()).size(),
+              numbers.size())
+        << "a statement is used twice in the converter's sources";
+    unsigned expected = 1;
+    for (const std::string& name : in_source_order) {
+        const auto found = numbers.find(name);
+        ASSERT_NE(found, numbers.end()) << name << " is no statement of statements.hpp";
+        EXPECT_EQ(found->second, expected) << "statement " << expected << " in source order is "
+                                           << name << ", numbered " << found->second;
         ++expected;
     }
 }
@@ -91,7 +114,8 @@ TEST(ReportAddresses, StatementsAreNumberedFromOneInSourceOrder) {
 TEST(OutputFaults, HelpScreenArrivesWholeOnAWorkingDevice) {
     FakeDevice device;
     EXPECT_EQ(run_converter(device, ""), banner + help);
-    EXPECT_EQ(device.write_calls, 15u) << "one write call per line";
+    EXPECT_EQ(device.write_calls, banner_rows.size() + help_rows.size())
+        << "one write call per line";
 }
 
 TEST(OutputFaults, BannerFailureIsTrappedAndTheHandlerLineEndFinishesTheBrokenLine) {

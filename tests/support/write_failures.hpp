@@ -30,6 +30,7 @@
 
 #include "error/error.hpp"
 #include "runtime/platform.hpp"
+#include "tests/support/expected_output.hpp"
 
 namespace talvor_test {
 
@@ -162,29 +163,10 @@ inline int device_io_error_code() {
     return *code;
 }
 
-// The text of a device error as the message table must hold it; nullptr for a number that no
-// write failure should give.
+// The text of a device error as the message table must hold it (the tests' copy in
+// expected_output.hpp); nullptr for a number that it has no text for.
 inline const char* device_error_message(std::uint16_t number) {
-    switch (number) {
-        case 24:
-            return "Device timeout";
-        case 25:
-            return "Device fault";
-        case 27:
-            return "Out of paper";
-        case 57:
-            return "Device I/O error";
-        case 68:
-            return "Device unavailable";
-        case 70:
-            return "Permission denied";
-        case 71:
-            return "Disk not ready";
-        case 72:
-            return "Disk-media error";
-        default:
-            return nullptr;
-    }
+    return expected_error_text(number);
 }
 
 // A write failure that reaches the program: the layer's code and name, the run-time error it
