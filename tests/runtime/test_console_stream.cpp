@@ -117,7 +117,9 @@ TEST(StreamLines, SecondFailureAtTheFirstByteOfTheNextLineKeepsTheBrokenLinesCol
 
 // Lines longer than the buffer of pending bytes (512), and lines whose line end lands on
 // either side of its end: every byte arrives once, in order, and the column is counted across
-// the buffer's flushes. (Under the sanitizers a write past the buffer is caught as well.)
+// the buffer's flushes. A buffer that took one byte more than it holds would overwrite what lies
+// beside it: the sanitizers see such a write past the buffer's memory, and the failing runs
+// see it where it spoils the columns kept for each byte.
 TEST(StreamLines, LongerThanThePendingBufferArriveWhole) {
     for (const std::size_t length : {509u, 510u, 511u, 512u, 513u, 1022u, 1023u, 1024u, 1500u}) {
         SCOPED_TRACE("length " + std::to_string(length));
@@ -133,12 +135,10 @@ TEST(StreamLines, LongerThanThePendingBufferArriveWhole) {
             EXPECT_EQ(device.output, line + "\r\n");
             EXPECT_EQ(console_state().stream_column, 1);
         }
-        // The same line failing at a byte past the first buffer's end: the bytes before it
-        // stand, and the column is the one after them (counted modulo 256).
-        for (const std::size_t at : {std::size_t{512}, std::size_t{513}, length - 1}) {
-            if (at >= length) {
-                continue;
-            }
+        // The same line failing at each of its bytes: the bytes before it stand, and the
+        // column is the one after them (counted modulo 256), within the first buffer and after
+        // it.
+        for (std::size_t at = 0; at < length; ++at) {
             SCOPED_TRACE("failing at " + std::to_string(at));
             FakeDevice device;
             DeviceGuard guard(device);
@@ -147,6 +147,9 @@ TEST(StreamLines, LongerThanThePendingBufferArriveWhole) {
             EXPECT_THROW(print_line(line), RunError);
             EXPECT_EQ(device.output, line.substr(0, at));
             EXPECT_EQ(console_state().stream_column, static_cast<std::uint8_t>(1 + at));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
         }
     }
 }
