@@ -10,7 +10,7 @@ using runtime::print_line;
 
 ModuleVariables module_variables;
 
-void clear_variables() {
+void clear_variables() noexcept {
     module_variables = ModuleVariables{};
 }
 

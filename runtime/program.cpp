@@ -21,6 +21,13 @@ EndOfRun end_of_run = EndOfRun::return_to_caller;
 const ModuleHeader* current_module = nullptr;
 std::uint16_t current_statement = 0;
 
+// The floating-point environment every module starts in, and finds again after an error: no
+// exception flag raised, rounding to nearest. No output of the converter depends on it: the
+// number library does its arithmetic on its own Extended type and builds each double from its
+// bits, so the rounding mode changes none of its results (its tests hold it to that:
+// ParseNumber, FormatDecimal and RoundToLong.IgnoresTheRoundingMode). It is set so that a
+// module's own arithmetic in the compiler's floating point starts from the same state on
+// every run, whatever the process inherited.
 void reset_floating_point() noexcept {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetround(FE_TONEAREST);
@@ -38,24 +45,23 @@ void write_message(std::uint16_t number) noexcept {
     write_report_text(message_text(number));
 }
 
+// One form for every error: its text, where it happened, then a line end. (The old run time
+// had two shorter forms, for its fatal errors and for the failures of its own start-up; nothing
+// here raises either, so no report takes them.)
 void report_untrapped() noexcept {
     report_line_end();
     write_report_text(error_text(errors.error_code));
-    if (errors.error_code < message_number::requires_dos) {
-        if (errors.error_code < message_number::no_line_number_in) {
-            write_message(message_number::in);
-            // The old run time looked the statement's line up in the module's line-number
-            // table; the project's modules keep none, so every report names no line.
-            write_message(message_number::line);
-            write_message(message_number::no_line_number_in);
-        }
-        write_message(message_number::module);
-        write_report_text(std::string_view(current_module->module_name, 8));
-        write_message(message_number::at_address);
-        write_hex4(errors.error_segment);
-        write_report_text(":");
-        write_hex4(errors.error_offset);
-    }
+    write_message(message_number::in);
+    // The old run time looked the statement's line up in the module's line-number table; the
+    // project's modules keep none, so every report names no line.
+    write_message(message_number::line);
+    write_message(message_number::no_line_number_in);
+    write_message(message_number::module);
+    write_report_text(std::string_view(current_module->module_name, 8));
+    write_message(message_number::at_address);
+    write_hex4(errors.error_segment);
+    write_report_text(":");
+    write_hex4(errors.error_offset);
     report_line_end();
 }
 
@@ -137,12 +143,8 @@ int run_program(const ModuleHeader& module, const platform::TailArea& tail, EndO
     reset_floating_point();
     probe_console();
 
+    module.clear_variables();
     Label next = module.entry;
-    try {
-        module.clear_variables();
-    } catch (...) {
-        next = nullptr;
-    }
     while (next != nullptr) {
         try {
             next();
@@ -156,8 +158,10 @@ int run_program(const ModuleHeader& module, const platform::TailArea& tail, EndO
         } catch (const std::bad_alloc&) {
             next = dispatch_error(error_number::out_of_string_space);
         } catch (...) {
-            // Nothing in the run time throws anything else; should a library do so, the run
-            // still ends with a report and status 0 rather than an abort.
+            // Nothing in the run time throws anything else; should a library (or a module)
+            // do so, the run still ends with a report and status 0 rather than an abort. The
+            // number is no error's, so no trap takes it and the report says "Unprintable
+            // error".
             next = dispatch_error(message_number::unprintable_error);
         }
     }

@@ -21,8 +21,9 @@ using Label = void (*)();
 struct ModuleHeader {
     // The module name followed by blanks: exactly 8 characters.
     char module_name[8];
-    // Sets every module variable to empty or zero.
-    void (*clear_variables)();
+    // Sets every module variable to empty or zero. It cannot fail: it runs before the
+    // module's first statement, where no error has a statement to be reported at.
+    void (*clear_variables)() noexcept;
     // The first statement.
     Label entry;
 };

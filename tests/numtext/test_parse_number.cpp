@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +52,28 @@ std::string shown(const std::string& text) {
         }
     }
     return out.size() > 60 ? out.substr(0, 40) + "...(" + std::to_string(out.size()) + ")" : out;
+}
+
+// The decimal digits of a number of `count` digits (at least 21) that is 1 modulo 2^64, and so
+// modulo 2^32 too: a 1, zeros, and the last 20 digits chosen to make up the remainder.
+std::string digits_congruent_to_one(std::size_t count) {
+    std::string digits = "1" + std::string(count - 1, '0');
+    // The remainder of the leading digits (the number with its last 20 digits zero) modulo
+    // 2^64, in unsigned arithmetic, which wraps modulo 2^64.
+    std::uint64_t remainder = 0;
+    for (std::size_t i = 0; i < count - 20; ++i) {
+        remainder = remainder * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    }
+    for (int i = 0; i < 20; ++i) {
+        remainder *= 10;
+    }
+    // The last 20 digits: 1 - remainder modulo 2^64, below 10^20.
+    std::uint64_t tail = 1 - remainder;
+    for (std::size_t i = count; i-- > count - 20;) {
+        digits[i] = static_cast<char>('0' + tail % 10);
+        tail /= 10;
+    }
+    return digits;
 }
 
 std::vector<ParseCase> parse_cases() {
@@ -138,6 +161,15 @@ std::vector<ParseCase> parse_cases() {
         reads("1E-99999", 0.0),
         reads("-1E-99999", -0.0),
         reads("0E99999", 0.0),
+        // Exponents beyond 32 and 64 bits, and one of 200 digits, each congruent to 1 modulo
+        // 2^32 and 2^64: they saturate, where an exponent kept in a machine word would wrap
+        // to 1 and read 10.
+        fails("1E4294967297", error_number::overflow),
+        fails("1E18446744073709551617", error_number::overflow),
+        fails("1E" + digits_congruent_to_one(200), error_number::overflow),
+        reads("1E-4294967297", 0.0),
+        reads("1E-18446744073709551617", 0.0),
+        reads("1E-" + digits_congruent_to_one(200), 0.0),
         // The 255-character window, counted from the first character of the number proper.
         reads("1" + three_hundred_zeros, 1e254),
         reads("   1" + three_hundred_zeros, 1e254),
@@ -260,25 +292,45 @@ std::vector<ParseCase> parse_cases() {
     };
 }
 
+void expect_reading(const ParseCase& c) {
+    SCOPED_TRACE("text \"" + shown(c.text) + "\"");
+    std::optional<double> value;
+    ErrorCode error = 0;
+    try {
+        value = talvor::numtext::parse_number(c.text);
+    } catch (const talvor::RunError& raised) {
+        error = raised.code();
+    }
+    if (c.error != 0) {
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(value.has_value());
+    } else {
+        ASSERT_EQ(error, 0) << "unexpected error";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(c.value))
+            << "read " << *value << ", expected " << c.value;
+    }
+}
+
 TEST(ParseNumber, ReadsEveryCaseOfTheTable) {
     for (const ParseCase& c : parse_cases()) {
-        SCOPED_TRACE("text \"" + shown(c.text) + "\"");
-        std::optional<double> value;
-        ErrorCode error = 0;
-        try {
-            value = talvor::numtext::parse_number(c.text);
-        } catch (const talvor::RunError& raised) {
-            error = raised.code();
-        }
-        if (c.error != 0) {
-            EXPECT_EQ(error, c.error);
-            EXPECT_FALSE(value.has_value());
-        } else {
-            ASSERT_EQ(error, 0) << "unexpected error";
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(c.value))
-                << "read " << *value << ", expected " << c.value;
+        expect_reading(c);
+    }
+}
+
+// The reader rounds on its own Extended type and builds each double from its bits, so the
+// floating-point unit's rounding mode must change no reading (the table holds values that are
+// rounded, 9007199254740993 and 0.1 among them, and ones at the ends of the range).
+TEST(ParseNumber, IgnoresTheRoundingMode) {
+    const int saved = std::fegetround();
+    const std::vector<ParseCase> cases = parse_cases();
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE("rounding mode " + std::to_string(mode));
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const ParseCase& c : cases) {
+            expect_reading(c);
         }
     }
+    std::fesetround(saved);
 }
 
 // parse_number_prefix's result, or the number of the error it raised (0 when it raised none).

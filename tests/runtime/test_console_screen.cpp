@@ -219,6 +219,63 @@ TEST_F(ScreenConsole, GlyphsAreCodePage437InUtf8) {
               " !~\r\n");
 }
 
+// The symbols of bytes 1 to 31 and 127, written out here from the code page's chart rather than
+// taken from the program's table. (The C library's code page 437 converter, the reference of
+// the upper half, maps these bytes to control characters.)
+struct LowerGlyph {
+    std::uint8_t byte;
+    const char* utf8;
+    const char* name;
+};
+constexpr LowerGlyph lower_glyphs[] = {
+    {0x01, "\u263a", "white smiling face"},
+    {0x02, "\u263b", "black smiling face"},
+    {0x03, "\u2665", "black heart suit"},
+    {0x04, "\u2666", "black diamond suit"},
+    {0x05, "\u2663", "black club suit"},
+    {0x06, "\u2660", "black spade suit"},
+    {0x07, "\u2022", "bullet"},
+    {0x08, "\u25d8", "inverse bullet"},
+    {0x09, "\u25cb", "white circle"},
+    {0x0a, "\u25d9", "inverse white circle"},
+    {0x0b, "\u2642", "male sign"},
+    {0x0c, "\u2640", "female sign"},
+    {0x0d, "\u266a", "eighth note"},
+    {0x0e, "\u266b", "beamed eighth notes"},
+    {0x0f, "\u263c", "white sun with rays"},
+    {0x10, "\u25ba", "black right-pointing pointer"},
+    {0x11, "\u25c4", "black left-pointing pointer"},
+    {0x12, "\u2195", "up down arrow"},
+    {0x13, "\u203c", "double exclamation mark"},
+    {0x14, "\u00b6", "pilcrow sign"},
+    {0x15, "\u00a7", "section sign"},
+    {0x16, "\u25ac", "black rectangle"},
+    {0x17, "\u21a8", "up down arrow with base"},
+    {0x18, "\u2191", "upwards arrow"},
+    {0x19, "\u2193", "downwards arrow"},
+    {0x1a, "\u2192", "rightwards arrow"},
+    {0x1b, "\u2190", "leftwards arrow"},
+    {0x1c, "\u221f", "right angle"},
+    {0x1d, "\u2194", "left right arrow"},
+    {0x1e, "\u25b2", "black up-pointing triangle"},
+    {0x1f, "\u25bc", "black down-pointing triangle"},
+    {0x7f, "\u2302", "house"},
+};
+
+// Each lower byte's glyph is its symbol of the chart, and a byte that does not act on the
+// screen is drawn as that symbol in one cell.
+TEST_F(ScreenConsole, LowerBytesAreTheSymbolsOfTheCodePagesChart) {
+    for (const LowerGlyph& g : lower_glyphs) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(glyph_utf8(g.byte), g.utf8);
+        if (!control_byte::acts_on_screen(g.byte)) {
+            start(80);
+            EXPECT_EQ(draw(std::string(1, static_cast<char>(g.byte))), g.utf8);
+            EXPECT_EQ(column(), 2);
+        }
+    }
+}
+
 // An 8-bit or ASCII terminal gets one byte a glyph: the glyph's own byte where its set has it,
 // "?" where it does not; UTF-8 without C1 controls gets the glyph's UTF-8 or "?". The rows and
 // columns are those of a UTF-8 terminal: on a screen ten columns wide the fourteen glyphs take

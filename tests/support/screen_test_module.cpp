@@ -11,7 +11,7 @@ namespace {
 
 Script current;
 
-void clear_variables() {}
+void clear_variables() noexcept {}
 
 void at(Statement statement) noexcept {
     talvor::runtime::at_statement(static_cast<std::uint16_t>(statement));

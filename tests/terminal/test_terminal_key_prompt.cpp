@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/screen_test_module.hpp"
@@ -69,15 +71,29 @@ TEST(TerminalKeyPrompt, AnyKeyEndsTheWaitAndNothingOfItIsLeftBehind) {
     }
 }
 
+// Each signal that another process or a hang-up can send ends the wait with the settings put
+// back, then takes its own action: the shell sees 128 plus its number.
 TEST(TerminalKeyPrompt, SignalThatEndsTheWaitLeavesTheSettingsAsTheyWere) {
     TALVOR_REQUIRE_TMUX();
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    // SIGQUIT's own action dumps core; the runs (children of the tmux server that this
+    // process starts) inherit the limit, so none lands in the test's folder.
+    rlimit core{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+    core.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
+    const struct {
+        int number;
+        const char* name;
+    } signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto& signal : signals) {
+        SCOPED_TRACE(signal.name);
         TerminalRun run(untrapped_command());
-        ASSERT_TRUE(run.wait_for_key_wait()) << signal_number;
-        run.send_signal(signal_number);
-        ASSERT_TRUE(run.wait_finished()) << signal_number;
-        EXPECT_EQ(run.exit_status(), 128 + signal_number);
-        EXPECT_EQ(run.settings_after(), run.settings_before()) << signal_number;
+        ASSERT_TRUE(run.wait_for_key_wait());
+        run.send_signal(signal.number);
+        ASSERT_TRUE(run.wait_finished());
+        EXPECT_EQ(run.exit_status(), 128 + signal.number);
+        EXPECT_EQ(run.settings_after(), run.settings_before());
         EXPECT_TRUE(run.reads_lines());
     }
 }

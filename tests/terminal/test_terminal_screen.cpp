@@ -66,6 +66,18 @@ TEST(TerminalScreen, LongLineGoesOnOnTheNextRowAfterTheLayersOwnLineEnd) {
               (Rows{repeat('x', 40), repeat('x', 40), repeat('x', 20)}));
 }
 
+// The width is the output terminal's, also when standard input is no terminal at all: on a
+// pane narrower than the line, the layer ends each row at the pane's last column itself.
+TEST(TerminalScreen, WrapsAtTheOutputTerminalsWidthWithInputFromDevNull) {
+    TALVOR_REQUIRE_TMUX();
+    TerminalRun run(lines_command({repeat('x', 100)}), {.columns = 40, .stdin_from_null = true});
+    ASSERT_TRUE(run.wait_finished());
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.command_rows(), (Rows{repeat('x', 40), repeat('x', 40), repeat('x', 20)}));
+    EXPECT_EQ(run.raw_output(),
+              repeat('x', 40) + "\r\n" + repeat('x', 40) + "\r\n" + repeat('x', 20) + "\r\n");
+}
+
 TEST(TerminalScreen, TabsStopAtColumnsNineSeventeenAndSoOnAndWrapLikeGlyphs) {
     TALVOR_REQUIRE_TMUX();
     EXPECT_EQ(rows_shown(lines_command({"\tX", "1234567\tX", "12345678\tX"}), 80),
