@@ -213,6 +213,9 @@ def self_test():
          {"numtext/extended.hpp": "// run_program\nstruct Extended {};\n",
           "README.md": "`run_program` (`numtext/extended.hpp`)\n"},
          "run_program is not declared in numtext/extended.hpp"),
+        ("a comment after a digit separator names a missing file",
+         {"numtext/extended.hpp": "constexpr int big = 20'000;  // see runtime/gone.hpp\n"},
+         "runtime/gone.hpp names no file"),
         ("a pattern that matches no file",
          {"docs/design.md": "`converter/*.hpp`\n"}, "converter/*.hpp names no file"),
     ]
