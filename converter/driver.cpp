@@ -14,7 +14,8 @@ void clear_variables() noexcept {
     module_variables = ModuleVariables{};
 }
 
-// The module's name, how its variables are cleared and its first statement.
+// The module's name, the clearing of its variables and its first statement. It keeps no
+// line-number table, so an untrapped error's report names no line.
 constexpr runtime::ModuleHeader header = {
     {'T', 'A', 'L', 'V', 'O', 'R', ' ', ' '}, clear_variables, main_sequence};
 

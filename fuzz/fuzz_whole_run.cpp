@@ -10,11 +10,10 @@
 // before the first failure are those of the working run. On a terminal of any width, working or
 // failing, the run traps the same errors as the working stream run (a conversion error or none):
 // screen output cannot fail.
-#include <cerrno>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/converter.hpp"
 #include "fuzz/finding.hpp"
@@ -22,6 +21,7 @@
 #include "runtime/program.hpp"
 #include "tests/support/expected_output.hpp"
 #include "tests/support/fake_device.hpp"
+#include "tests/support/write_failures.hpp"
 
 namespace {
 
@@ -116,8 +116,15 @@ bool is_result_line(std::string_view line, const std::string& text) {
     return false;
 }
 
-constexpr int failure_errnos[] = {EIO,   EPIPE, EBADF,  ENXIO,  ENODEV, EACCES,
-                                  EPERM, EROFS, ENOSPC, EDQUOT, EFBIG};
+// The failures a write can end in, lost bytes and run-time errors alike: the codes of the tests'
+// own write-failure table that neither retry nor wait (tests/support/write_failures.hpp).
+const std::vector<int> failure_codes = [] {
+    std::vector<int> codes;
+    for (const talvor_test::FailureClass& c : talvor_test::layer_failure_classes()) {
+        codes.push_back(c.system_code);
+    }
+    return codes;
+}();
 
 }  // namespace
 
@@ -146,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     }
     const std::size_t every = 1 + hash % 700;
-    const int error = failure_errnos[(hash >> 16) % std::size(failure_errnos)];
+    const int error = failure_codes[(hash >> 16) % failure_codes.size()];
     talvor_test::FakeDevice failing;
     failing.failure = talvor_test::fail_every(every, error);
     const std::string broken = run(failing, tail);

@@ -1,4 +1,4 @@
-// The decimal exponent of a double, found exactly (internal to the numeric text subsystem;
+// The decimal exponent of a double, found exactly (internal to the number library;
 // exposed here for format_decimal and for the test that checks it at every power of ten).
 #pragma once
 

@@ -1,4 +1,4 @@
-// The general path of format_decimal (internal to the numeric text subsystem; exposed here for
+// The general path of format_decimal (internal to the number library; exposed here for
 // format_decimal and for the test that compares its shortcut for integers with it).
 #pragma once
 

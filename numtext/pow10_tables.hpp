@@ -1,4 +1,4 @@
-// The power-of-ten tables behind scale_pow10 (internal to the numeric text subsystem; exposed
+// The power-of-ten tables behind scale_pow10 (internal to the number library; exposed
 // here for scale_pow10, for its inline form that the parser uses, and for the test that checks
 // every entry).
 //

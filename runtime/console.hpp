@@ -17,8 +17,8 @@
 namespace talvor::runtime {
 
 struct ConsoleState {
-    bool stdout_redirected = false;  // standard output is not a terminal: stream mode
-    bool stdin_redirected = false;   // standard input is not a terminal
+    bool stdout_not_terminal = false;  // standard output is not a terminal: stream mode
+    bool stdin_not_terminal = false;   // standard input is not a terminal
     // Columns of the screen: the terminal's width, 1 to 254 (80 in stream mode); also the line
     // width of fits_on_line.
     std::uint8_t screen_width = 80;

@@ -3,10 +3,11 @@
 // A module (the converter) is a sequence of statements with labels. A label is a function that
 // runs the statements from that place on; it ends the run with end_program, or continues
 // elsewhere with resume_at. Neither of them returns, so neither does a label: it is declared
-// [[noreturn]]. (In a run that returns to its caller they leave by an exception that only the
-// run frame catches.) An error raised by any service (raise_error, runtime/error.hpp) goes to
-// the module's error trap, or, when it cannot be trapped, to the untrapped-error report. Every
-// run ends with exit status 0.
+// [[noreturn]]. (resume_at leaves by an exception that only the run frame catches; end_program
+// ends the process, and leaves by such an exception only in a run that returns to its caller.)
+// An error raised by any service (raise_error, error/error.hpp) goes to the module's error
+// trap, or, when it cannot be trapped, to the untrapped-error report. Every run ends with exit
+// status 0.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,7 @@ const std::vector<FailureClass> failure_classes = layer_failure_classes();
 
 const FailureClass& failure_class(int error) {
     for (const FailureClass& c : failure_classes) {
-        if (c.error == error) {
+        if (c.system_code == error) {
             return c;
         }
     }
@@ -210,8 +210,8 @@ class ModelRun {
             const int error = offer(b.value);
             if (error != 0) {
                 const FailureClass& c = failure_class(error);
-                if (c.code != 0) {
-                    throw Raised{c.code, statement};
+                if (c.error_number != 0) {
+                    throw Raised{c.error_number, statement};
                 }
                 events.lost_silently = true;
             }
@@ -241,7 +241,7 @@ class ModelRun {
 
     static const char* message_of(std::uint16_t code) {
         for (const FailureClass& c : failure_classes) {
-            if (c.code == code) {
+            if (c.error_number == code) {
                 return c.message;
             }
         }
@@ -412,7 +412,7 @@ TEST_P(EveryOutputFailure, LastingFailureFromEveryByte) {
     const std::size_t length = sweep.model(nullptr).offered;
     for (const FailureClass& c : failure_classes) {
         for (std::size_t at = 0; at <= length; ++at) {
-            if (!sweep.check(fail_from(at, c.error), describe("lasting from", at, c))) {
+            if (!sweep.check(fail_from(at, c.system_code), describe("lasting from", at, c))) {
                 return;
             }
         }
@@ -430,7 +430,7 @@ TEST_P(EveryOutputFailure, SingleFailureAtEveryByte) {
     const std::size_t length = sweep.model(nullptr).offered;
     for (const FailureClass& c : failure_classes) {
         for (std::size_t at = 0; at <= length; ++at) {
-            if (!sweep.check(fail_once_at(at, c.error), describe("single at", at, c))) {
+            if (!sweep.check(fail_once_at(at, c.system_code), describe("single at", at, c))) {
                 return;
             }
         }
@@ -448,10 +448,10 @@ TEST_P(EveryOutputFailure, SecondFailureAtEveryByte) {
     const Scenario& s = GetParam();
     Sweep sweep(s);
     for (const FailureClass& c : failure_classes) {
-        const std::size_t length = sweep.model(fail_once_at(0, c.error)).offered;
+        const std::size_t length = sweep.model(fail_once_at(0, c.system_code)).offered;
         for (std::size_t at = 1; at <= length; ++at) {
             const FakeDevice::FailureRule rule = [&c, at](std::size_t p) {
-                return p == 0 || p == at ? c.error : 0;
+                return p == 0 || p == at ? c.system_code : 0;
             };
             if (!sweep.check(rule, describe("first byte and", at, c))) {
                 return;
@@ -468,12 +468,12 @@ TEST_P(EveryOutputFailure, FailureEveryNBytes) {
     Sweep sweep(s);
     for (const FailureClass& c : failure_classes) {
         for (std::size_t n = 1; n <= 160; ++n) {
-            if (!sweep.check(fail_every(n, c.error), describe("every", n, c))) {
+            if (!sweep.check(fail_every(n, c.system_code), describe("every", n, c))) {
                 return;
             }
         }
         for (std::size_t n : {200, 256, 333, 500, 1000}) {
-            if (!sweep.check(fail_every(n, c.error), describe("every", n, c))) {
+            if (!sweep.check(fail_every(n, c.system_code), describe("every", n, c))) {
                 return;
             }
         }
@@ -503,11 +503,11 @@ TEST(ScreenModeOutputFailures, AreIgnoredAndTheRunEndsNormally) {
         for (const FailureClass& c : failure_classes) {
             std::vector<FakeDevice::FailureRule> rules;
             for (std::size_t at = 0; at <= length; ++at) {
-                rules.push_back(fail_from(at, c.error));
-                rules.push_back(fail_once_at(at, c.error));
+                rules.push_back(fail_from(at, c.system_code));
+                rules.push_back(fail_once_at(at, c.system_code));
             }
             for (std::size_t n = 1; n <= 20; ++n) {
-                rules.push_back(fail_every(n, c.error));
+                rules.push_back(fail_every(n, c.system_code));
             }
             for (const FakeDevice::FailureRule& rule : rules) {
                 ++cases;

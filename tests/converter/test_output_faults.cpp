@@ -145,9 +145,9 @@ TEST(OutputFaults, FailureCodesGiveTheirErrorMessages) {
     };
     std::vector<Case> cases;
     for (const FailureClass& c : layer_failure_classes()) {
-        if (c.code != 0) {
-            ASSERT_NE(c.message, nullptr) << c.name << " gives error " << c.code;
-            cases.push_back({c.error, c.name, c.message});
+        if (c.error_number != 0) {
+            ASSERT_NE(c.message, nullptr) << c.name << " gives error " << c.error_number;
+            cases.push_back({c.system_code, c.name, c.message});
         }
     }
     ASSERT_GE(cases.size(), 3u);
@@ -188,12 +188,12 @@ TEST(OutputFaults, DeviceFailingEveryHundredBytesEndsAfterEightTrappedErrors) {
 TEST(OutputFaults, FullDiskLosesTheByteAndOutputGoesOn) {
     int full_disk_codes = 0;
     for (const FailureClass& c : layer_failure_classes()) {
-        if (c.code != 0) {
+        if (c.error_number != 0) {
             continue;
         }
         ++full_disk_codes;
         FakeDevice device;
-        device.failure = fail_once_at(banner_r, c.error);
+        device.failure = fail_once_at(banner_r, c.system_code);
         std::string expected = banner + help;
         expected.erase(banner_r, 1);
         EXPECT_EQ(run_converter(device, ""), expected) << c.name;

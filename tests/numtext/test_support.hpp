@@ -1,4 +1,4 @@
-// Shared helpers of the numeric text tests: case counts, random operands and the x87 bridge.
+// Shared helpers of the number library's tests: case counts, random operands and the x87 bridge.
 #pragma once
 
 #include <cfloat>

@@ -172,10 +172,10 @@ inline const char* device_error_message(std::uint16_t number) {
 // A write failure that reaches the program: the layer's code and name, the run-time error it
 // gives (0: the byte is lost silently and output goes on), and that error's text.
 struct FailureClass {
-    int error;
-    const char* name;
-    std::uint16_t code;
-    const char* message;
+    int system_code;             // the system's code: an errno, or a Windows error code
+    const char* name;            // the code's name
+    std::uint16_t error_number;  // the run-time error number, 0 when the byte is lost
+    const char* message;         // the error's text; nullptr when error_number is 0
 };
 
 // Every failure code of the table that neither retries nor waits, with what it must give on
