@@ -45,23 +45,29 @@ void write_message(std::uint16_t number) noexcept {
     write_report_text(message_text(number));
 }
 
-// One form for every error: its text, where it happened, then a line end. (The old run time
-// had two shorter forms, for its fatal errors and for the failures of its own start-up; nothing
-// here raises either, so no report takes them.)
+// The report of an untrapped error: its text, then where it happened. An ordinary error (and
+// any number below 0x9400) names the statement's line and module and address; a fatal error of
+// the old run time (0x9400 to 0x97FF) the module and address alone; a start-up failure (0x9800
+// and above) nothing but its text. Nothing in this program raises the last two, but a module
+// can, and the report keeps its three forms.
 void report_untrapped() noexcept {
     report_line_end();
     write_report_text(error_text(errors.error_code));
-    write_message(message_number::in);
-    // The old run time looked the statement's line up in the module's line-number table; the
-    // project's modules keep none, so every report names no line.
-    write_message(message_number::line);
-    write_message(message_number::no_line_number_in);
-    write_message(message_number::module);
-    write_report_text(std::string_view(current_module->module_name, 8));
-    write_message(message_number::at_address);
-    write_hex4(errors.error_segment);
-    write_report_text(":");
-    write_hex4(errors.error_offset);
+    if (errors.error_code < message_number::requires_dos) {
+        if (errors.error_code < message_number::no_line_number_in) {
+            write_message(message_number::in);
+            // The old run time looked the statement's line up in the module's line-number
+            // table; the project's modules keep none, so every report names no line.
+            write_message(message_number::line);
+            write_message(message_number::no_line_number_in);
+        }
+        write_message(message_number::module);
+        write_report_text(std::string_view(current_module->module_name, 8));
+        write_message(message_number::at_address);
+        write_hex4(errors.error_segment);
+        write_report_text(":");
+        write_hex4(errors.error_offset);
+    }
     report_line_end();
 }
 

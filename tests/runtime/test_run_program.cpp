@@ -1,7 +1,7 @@
 // The run frame in memory: what becomes of each kind of exception that a statement throws, with
 // and without an error trap, on a module of the test's own. A run-time error below 256 and a
 // lack of memory go to the trap; anything else, and every error that no trap takes, ends the
-// run with the one form of report. Every run returns 0.
+// run with a report in the form of its number's range. Every run returns 0.
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -83,10 +83,26 @@ void clear_variables() noexcept {
 constexpr talvor::runtime::ModuleHeader header = {
     {'T', 'H', 'R', 'O', 'W', 'E', 'R', ' '}, clear_variables, entry};
 
+// The forms of the report of an untrapped error, by the range of its number.
+enum class Form {
+    full,      // below 0x9400: the text, the line, the module and the address
+    fatal,     // 0x9400 to 0x97FF: the text, the module and the address
+    start_up,  // 0x9800 and above: the text alone
+};
+
 // The report of an untrapped error with text `text`, raised at statement throw_it.
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in line No line number in module THROWER  at address 0000:" +
-           talvor_test::statement_address(throw_it) + "\r\n";
+std::string report(const std::string& text, Form form) {
+    const std::string where =
+        "module THROWER  at address 0000:" + talvor_test::statement_address(throw_it);
+    switch (form) {
+        case Form::full:
+            return "\r\n" + text + " in line No line number in " + where + "\r\n";
+        case Form::fatal:
+            return "\r\n" + text + where + "\r\n";
+        case Form::start_up:
+            return "\r\n" + text + "\r\n";
+    }
+    return "";
 }
 
 std::string run_module(const Script& s) {
@@ -118,9 +134,10 @@ TEST(RunProgram, EachKindOfExceptionIsTrappedOrReportedAsItsRuleSays) {
     const struct {
         Script script;
         // The error number the handler sees, or 0 when the run must end with `report_text`'s
-        // report and the handler must not run.
+        // report in `form` and the handler must not run.
         ErrorCode trapped_as;
         const char* report_text;
+        Form form = Form::full;
     } cases[] = {
         // Run-time errors: the ordinary ones (1 to 255) go to the trap, or are reported by
         // their text when there is none.
@@ -128,10 +145,15 @@ TEST(RunProgram, EachKindOfExceptionIsTrappedOrReportedAsItsRuleSays) {
         {{Thrown::run_error, error_number::overflow, false}, 0, "Overflow"},
         {{Thrown::run_error, 255, true}, 255, nullptr},
         {{Thrown::run_error, 255, false}, 0, "Unprintable error"},
-        // A code above 255 is never trapped, and every code has the same form of report.
+        // A code above 255 is never trapped; its report's form is that of its range, and the
+        // text that of the number itself.
         {{Thrown::run_error, 256, true}, 0, "Unprintable error"},
-        {{Thrown::run_error, 0x9401, true}, 0, "Unprintable error"},
-        {{Thrown::run_error, 0xFFFF, false}, 0, "Unprintable error"},
+        {{Thrown::run_error, 0x93FF, true}, 0, "Unprintable error"},
+        {{Thrown::run_error, 0x9400, true}, 0, "No line number in ", Form::fatal},
+        {{Thrown::run_error, 0x9401, true}, 0, "Unprintable error", Form::fatal},
+        {{Thrown::run_error, 0x97FF, false}, 0, "Unprintable error", Form::fatal},
+        {{Thrown::run_error, 0x9800, true}, 0, "Requires DOS 2.10 or later", Form::start_up},
+        {{Thrown::run_error, 0xFFFF, false}, 0, "Unprintable error", Form::start_up},
         // No memory is error 14.
         {{Thrown::bad_alloc, 0, true}, out_of_string_space, nullptr},
         {{Thrown::bad_alloc, 0, false}, 0, "Out of string space"},
@@ -151,7 +173,7 @@ TEST(RunProgram, EachKindOfExceptionIsTrappedOrReportedAsItsRuleSays) {
             EXPECT_EQ(handler_runs, 1);
             EXPECT_EQ(code_seen_by_handler, c.trapped_as);
         } else {
-            EXPECT_EQ(output, report(c.report_text));
+            EXPECT_EQ(output, report(c.report_text, c.form));
             EXPECT_EQ(handler_runs, 0);
         }
     }
