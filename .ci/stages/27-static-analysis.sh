@@ -61,6 +61,7 @@ tidy() {
     rm -rf "$logs"
     mkdir -p "$logs"
     local status=0
+    # shellcheck disable=SC2016  # the command is sh -c's, and its parameters expand there
     product_files "$database" | tr '\n' '\0' |
         xargs -0 -P "$jobs" -I{} sh -c \
             'clang-tidy "$@" >"$0/$(printf %s "$1" | tr / _).log" 2>&1' \
