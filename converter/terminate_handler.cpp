@@ -13,6 +13,8 @@
 
 namespace __gnu_cxx {
 
+// The name is the library's own: replacing its definition is the point.
+// NOLINTNEXTLINE(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp)
 void __verbose_terminate_handler();
 
 void __verbose_terminate_handler() {

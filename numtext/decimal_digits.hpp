@@ -9,10 +9,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace talvor::numtext {
 
+// Definitions in an unnamed namespace in a header, on purpose (see the top of the file): one
+// translation unit includes it, and the compilers weigh its functions as local ones.
+// NOLINTBEGIN(cert-dcl59-cpp, misc-definitions-in-headers)
 namespace {
 
 // n: a decimal text shows at most 16 significant digits, the digits of write_sixteen_digits.
@@ -21,7 +25,7 @@ constexpr int max_significant_digits = 16;
 // The characters "00" to "99".
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         pairs[2 * i] = static_cast<char>('0' + i / 10);
         pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -30,6 +34,9 @@ constexpr std::array<char, 200> digit_pairs = [] {
 
 // `value` below 100 as two digits.
 void write_two_digits(std::uint32_t value, char* out) noexcept {
+    // value < 100: the index, 199 at most, is exact in 32 bits. Widening value first instead
+    // changes the code that GCC makes of format_decimal.
+    // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
     out[0] = digit_pairs[2 * value];
     out[1] = digit_pairs[2 * value + 1];
 }
@@ -51,5 +58,6 @@ void write_eight_digits(std::uint32_t value, char* out) noexcept {
 }
 
 }  // namespace
+// NOLINTEND(cert-dcl59-cpp, misc-definitions-in-headers)
 
 }  // namespace talvor::numtext

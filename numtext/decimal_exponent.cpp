@@ -46,6 +46,10 @@ constexpr std::uint64_t smallest_double_not_below(const ExactInteger& n, int sca
         std::max(n.bit_length() - (fraction_bits + 1), lowest_bit_exponent - scale);
     std::uint64_t significand = 0;
     if (lowest_kept <= 0) {
+        // lowest_kept >= n.bit_length() − 53 >= −53: the shift is at most 53. (The analyzer does
+        // not bound bit_length; and the function runs at compile time only, where a shift out of
+        // range would stop the build.)
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         significand = n.word_at(0) << -lowest_kept;
     } else {
         significand = n.word_at(lowest_kept);
@@ -102,6 +106,7 @@ constexpr int floor_log10_of_power_of_two(int e) noexcept {
 constexpr bool estimate_exact_for_every_binary_exponent() {
     for (int e = lowest_bit_exponent; e <= exponent_bias; ++e) {
         const std::uint64_t bits =
+            // cppcheck-suppress knownConditionTrueFalse ; false for e below −1022, the subnormals
             e >= 1 - exponent_bias ? static_cast<std::uint64_t>(e + exponent_bias) << fraction_bits
                                    : std::uint64_t{1} << (e - lowest_bit_exponent);
         const int n = floor_log10_of_power_of_two(e);
@@ -118,9 +123,10 @@ static_assert(estimate_exact_for_every_binary_exponent());
 int decimal_exponent(double value) noexcept {
     const std::uint64_t magnitude_bits = std::bit_cast<std::uint64_t>(value) & ~sign_bit;
     const int exponent_field = static_cast<int>(magnitude_bits >> fraction_bits);
-    const int binary_exponent = exponent_field != 0
-                                    ? exponent_field - exponent_bias
-                                    : std::bit_width(magnitude_bits) - 1 + lowest_bit_exponent;
+    const int binary_exponent =
+        exponent_field != 0
+            ? exponent_field - exponent_bias
+            : static_cast<int>(std::bit_width(magnitude_bits)) - 1 + lowest_bit_exponent;
     // With e = binary_exponent and n = floor(log10 2^e): 10^n <= 2^e <= |x| < 2^(e + 1) <
     // 10^(n + 2), so D − 1 is n or n + 1, and one comparison with the exact threshold of
     // 10^(n + 1) decides. n is at most 307, so the table holds that threshold.

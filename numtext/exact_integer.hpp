@@ -13,8 +13,11 @@ namespace talvor::numtext {
 // remainders of a long division by 10^320 (under twice the divisor).
 class ExactInteger {
   public:
+    // Precondition: 0 <= n < 1280. Every caller gives a constant, or the bit length of a power of
+    // ten minus one; the analyzer does not bound the bit length.
     static constexpr ExactInteger power_of_two(int n) {
         ExactInteger value;
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         value.limbs_[static_cast<std::size_t>(n / 32)] = std::uint32_t{1} << (n % 32);
         value.size_ = n / 32 + 1;
         return value;
@@ -37,7 +40,9 @@ class ExactInteger {
     constexpr bool is_zero() const { return size_ == 0; }
 
     constexpr int bit_length() const {
-        return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(limb_or_zero(size_ - 1));
+        return size_ == 0
+                   ? 0
+                   : 32 * (size_ - 1) + static_cast<int>(std::bit_width(limb_or_zero(size_ - 1)));
     }
 
     // Bits low to low + 63 as one word, the bits below bit 0 (when low is negative) read as 0.

@@ -131,6 +131,7 @@ inline Extended Extended::from_integer(std::int64_t value) noexcept {
     }
     const bool negative = value < 0;
     // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+    // cppcheck-suppress redundantAssignment ; cppcheck 2.10 reads `negative ? T{0} - m` as a store
     const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                              : static_cast<std::uint64_t>(value);
     const int shift = std::countl_zero(magnitude);

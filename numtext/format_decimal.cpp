@@ -74,7 +74,9 @@ constexpr std::uint64_t ten_to_the_16 = 10'000'000'000'000'000;
 // floor(F × 10^16), which one exact 128 × 54-bit product gives directly. F < 1 keeps it below
 // 10^16; F >= 0.1 keeps the first digit non-zero.
 std::uint64_t sixteen_digits(Extended scaled) noexcept {
+    // 0 to 3: the precondition's exponents, which the analyzer cannot follow through scale_pow10.
     const int dropped = -1 - scaled.exponent();
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
     const std::uint64_t biased_high = (scaled.significand() >> dropped) + digit_bias;
     const std::uint64_t biased_low = dropped == 0 ? 0 : scaled.significand() << (64 - dropped);
     // F × 10^16 × 2^128 = biased_high × 10^16 × 2^64 + biased_low × 10^16; its integer part is

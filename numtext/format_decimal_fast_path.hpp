@@ -22,6 +22,9 @@
 
 namespace talvor::numtext {
 
+// Definitions in an unnamed namespace in a header, on purpose (see the top of the file): one
+// translation unit includes it, and the compilers build them into format_decimal.
+// NOLINTBEGIN(cert-dcl59-cpp, misc-definitions-in-headers)
 namespace {
 
 constexpr std::uint64_t ten_to_the_16_bits = 0x4341'C379'37E0'8000u;
@@ -86,5 +89,6 @@ bool small_integer_value(std::uint64_t magnitude_bits, std::uint64_t& integer) n
 }
 
 }  // namespace
+// NOLINTEND(cert-dcl59-cpp, misc-definitions-in-headers)
 
 }  // namespace talvor::numtext

@@ -28,6 +28,9 @@
 
 namespace talvor::numtext {
 
+// Definitions in an unnamed namespace in a header, on purpose (see the top of the file): one
+// translation unit includes it, and the compilers build them into the reader.
+// NOLINTBEGIN(cert-dcl59-cpp, misc-definitions-in-headers)
 namespace {
 
 // ---- Plain numbers ----
@@ -175,7 +178,7 @@ inline bool read_plain_number_fast_path(const Text& text, DecimalNumber& number)
         leading_zero ? decimal_digit_count(mantissa_value) : mantissa_digits;
     number.scale_exponent = scale_exponent_of(exponent_value, digits_before_point,
                                               mantissa_digits - number.significant_digits);
-    number.integer_reading_applies = !has_point & !has_exponent_letter;
+    number.integer_reading_applies = (!has_point) & (!has_exponent_letter);
     return true;
 }
 
@@ -241,5 +244,6 @@ inline bool exact_integer_fast_path(const DecimalNumber& number, double& value) 
 }
 
 }  // namespace
+// NOLINTEND(cert-dcl59-cpp, misc-definitions-in-headers)
 
 }  // namespace talvor::numtext

@@ -60,6 +60,7 @@ std::int32_t round_to_long(double value) {
         raise_error(error_number::overflow);
     }
     // Negated in unsigned arithmetic, so that 2^31 gives −2147483648 without overflow.
+    // cppcheck-suppress redundantAssignment ; cppcheck 2.10 reads `negative ? T{0} - m` as a store
     const std::uint64_t result = negative ? std::uint64_t{0} - magnitude : magnitude;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
 }

@@ -103,6 +103,8 @@ constexpr Pow10Steps make_steps(std::index_sequence<group...>) {
 
 }  // namespace
 
+// constinit: built at compile time, so nothing runs, or throws, when the program starts.
+// NOLINTNEXTLINE(cert-err58-cpp)
 constinit const std::array<Pow10Steps, 2> pow10_steps = {
     make_steps<false>(std::make_index_sequence<pow10_group_count>{}),
     make_steps<true>(std::make_index_sequence<pow10_group_count>{})};

@@ -90,7 +90,7 @@ void put_char(std::uint8_t b, OnFailure on_failure) {
         screen::put_char(state, b);
         return;
     }
-    std::uint8_t& column = current_column();
+    const std::uint8_t& column = current_column();
     if (b == carriage_return || b == line_feed) {
         // The column is reset once both bytes of the line end are out.
         emit(carriage_return, column, on_failure);
@@ -151,16 +151,22 @@ void print_line(std::string_view text) {
     flush(OnFailure::raise);
 }
 
+// put_char and flush raise an error only when told OnFailure::raise; both ignore failures here.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void write_report_text(std::string_view text) noexcept {
     pending.column_before = current_column();
     for (const char c : text) {
+        // cppcheck-suppress throwInNoexceptFunction ; failures ignored: nothing is raised
         put_char(static_cast<std::uint8_t>(c), OnFailure::ignore);
     }
+    // cppcheck-suppress throwInNoexceptFunction ; as above
     flush(OnFailure::ignore);
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as write_report_text
 void report_line_end() noexcept {
     pending.column_before = current_column();
+    // cppcheck-suppress throwInNoexceptFunction ; failures ignored: nothing is raised
     put_char(carriage_return, OnFailure::ignore);
     flush(OnFailure::ignore);
 }

@@ -45,8 +45,11 @@ void probe_console() noexcept;
 void print_line(std::string_view text);
 
 // Writes a piece of a run-time report character by character, with write failures ignored,
-// keeping the column count in step; report_line_end ends its line.
+// keeping the column count in step; report_line_end ends its line. (A write failure raises a
+// run-time error only for print_line: these two write with failures ignored, so nothing throws.)
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void write_report_text(std::string_view text) noexcept;
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void report_line_end() noexcept;
 
 // Exit step: leaves the terminal as the run found it.

@@ -146,8 +146,9 @@ void restore_and_reraise(int signal_number) {
         ::tcsetattr(standard_input, TCSANOW, &saved_settings);
     }
     flush_coverage();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    // Neither fails for a signal that has just arrived, and a handler could do nothing about it.
+    static_cast<void>(std::signal(signal_number, SIG_DFL));
+    static_cast<void>(std::raise(signal_number));
 }
 
 void read_one_key() noexcept {
@@ -254,9 +255,10 @@ void start_up_process() noexcept {
     // terminal takes nothing more, and what is left is dropped. Only the key prompt's wait lets
     // a hang-up end the run (wait_for_key).
     std::set_terminate(exit_process);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGHUP, SIG_IGN);
+    // std::signal fails only for a number that is no signal, or one that cannot be caught.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    static_cast<void>(std::signal(SIGHUP, SIG_IGN));
 }
 
 void exit_process() noexcept {

@@ -179,7 +179,7 @@ std::size_t copy_in_code_page_437(std::span<char> room, const wchar_t* argument)
     for (const wchar_t* p = argument; *p != L'\0' && length < room.size();) {
         const bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
         const int units = pair ? 2 : 1;
-        char byte = pair ? 0 : drawn_symbol_byte(*p);
+        char byte = pair ? '\0' : drawn_symbol_byte(*p);
         if (byte == 0) {
             byte = '?';
             BOOL used_default = FALSE;

@@ -24,7 +24,7 @@ constexpr std::string_view new_row = "\r\n";
 class Drawing {
   public:
     static constexpr std::size_t capacity = 1024;
-    static_assert(max_screen_width * 3 + 2 * new_row.size() <= capacity);
+    static_assert(std::size_t{max_screen_width} * 3 + 2 * new_row.size() <= capacity);
 
     // Pieces are never split between two writes: a UTF-8 character reaches the terminal whole.
     void append(std::string_view piece) noexcept {
@@ -51,7 +51,7 @@ class Drawing {
     }
 
   private:
-    char bytes_[capacity];
+    char bytes_[capacity]{};
     std::size_t size_ = 0;
 };
 

@@ -104,6 +104,9 @@ void carry_out(Console& console, HANDLE h, CursorOperation operation) noexcept {
             at = {window.Left, window.Top};
             break;
         case CursorOperation::Kind::clear_screen: {
+            // DWORD and int are both 32 bits here (the check takes unsigned long for the wider
+            // type), and the difference of two SHORTs plus one cannot overflow an int.
+            // NOLINTNEXTLINE(bugprone-misplaced-widening-cast)
             const auto width = static_cast<DWORD>(window.Right - window.Left + 1);
             for (SHORT row = window.Top; row <= window.Bottom; ++row) {
                 const COORD start{window.Left, row};
