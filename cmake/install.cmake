@@ -123,11 +123,16 @@ endforeach()
 add_custom_target(talvor_package_files ALL DEPENDS ${talvor_gzipped_files})
 
 set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
-# Directories that an install makes are 0755, whatever the umask of the one who installs.
+# The folders that an install makes are asked for as 0755; CMake 3.25 masks these modes with
+# the umask of the one who installs, as `mkdir -p` and `install -d` do, so they are 0755 less
+# the umask (0700 under umask 077). The packages do not depend on it: cpack's staged files are
+# set to 0755 and 0644 (normalize_modes.cmake, below) whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Every package cpack writes has the modes 0755 and 0644, whatever the umask of the checkout.
-set(CPACK_PRE_BUILD_SCRIPTS ${talvor_generated}/normalize_modes.cmake)
+if(PROJECT_IS_TOP_LEVEL)
+    # Every package cpack writes has the modes 0755 and 0644, whatever the umask of the checkout.
+    set(CPACK_PRE_BUILD_SCRIPTS ${talvor_generated}/normalize_modes.cmake)
+endif()
 
 if(WIN32)
     # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
@@ -157,16 +162,23 @@ if(TARGET talvor)
     install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT program)
     install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
-    # The Debian package's own: lintian reads the static-pie program as a shared library, and
-    # the override says why it is not.
-    install(FILES cmake/package/talvor.lintian-overrides
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talvor
-            COMPONENT program_debian EXCLUDE_FROM_ALL)
-    install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-            DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program_debian EXCLUDE_FROM_ALL)
 endif()
-install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-        DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
+# The files of the project's own Debian packages, only when it is the top project: a parent
+# that takes it in and packs with cpack of its own gets the plain install's components
+# (program, development) and none of these, whose files name our packages.
+if(PROJECT_IS_TOP_LEVEL)
+    if(TARGET talvor)
+        # The Debian package's own: lintian reads the static-pie program as a shared library,
+        # and the override says why it is not.
+        install(FILES cmake/package/talvor.lintian-overrides
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talvor
+                COMPONENT program_debian EXCLUDE_FROM_ALL)
+        install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
+                DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program_debian EXCLUDE_FROM_ALL)
+    endif()
+    install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
+            DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
+endif()
 
 # The number library and the one part of the run time it needs: the error library, with
 # talvor::RunError, the one way an error reaches a caller. Only the public headers are
@@ -194,6 +206,14 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/talvorConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/talvorConfig.cmake
               ${PROJECT_BINARY_DIR}/talvorConfigVersion.cmake
         DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR} COMPONENT development)
+
+# The packages are the top project's alone: a parent that takes this one in packs with its own
+# name, generator and settings, whether it includes CPack before or after us, and its
+# default component list holds our plain install's components (development; program when it
+# builds the program), which its own exported targets need.
+if(NOT PROJECT_IS_TOP_LEVEL)
+    return()
+endif()
 
 # The Debian packages: `cpack -G DEB` in the build folder gives talvor_<version>_<arch>.deb and
 # libtalvor-dev_<version>_<arch>.deb, under /usr. Configure with -DCMAKE_INSTALL_PREFIX=/usr so
@@ -243,14 +263,59 @@ endforeach()
 # matching libc6, libstdc++6 and libgcc-s1 versions into Depends: none for the static program.
 # The development package holds static libraries and headers only: it depends on nothing.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_PACKAGE_SHLIBDEPS ON)
-# The architecture of the machine that builds the package, as dpkg names it (amd64, arm64,
-# i386, ...). A cross build names its target with -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...
+# The architecture of the machine the binaries are built for, as dpkg names it (amd64, arm64,
+# i386, ...): from the target's GNU triplet (the cross toolchains name it in
+# TALVOR_CROSS_TRIPLE; CMake finds CMAKE_LIBRARY_ARCHITECTURE from the compiler), else from
+# CMAKE_SYSTEM_PROCESSOR. A native build asks dpkg; a cross build asks dpkg-architecture for
+# the triplet where dpkg-dev is installed, and maps the triplet itself otherwise. A builder
+# can still name it with -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...
 if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(talvor_triplet "${TALVOR_CROSS_TRIPLE}")
+    if(NOT talvor_triplet)
+        set(talvor_triplet "${CMAKE_LIBRARY_ARCHITECTURE}")
+    endif()
     find_program(TALVOR_DPKG dpkg)
-    if(TALVOR_DPKG)
+    find_program(TALVOR_DPKG_ARCHITECTURE dpkg-architecture)
+    if(NOT CMAKE_CROSSCOMPILING AND TALVOR_DPKG)
         execute_process(COMMAND ${TALVOR_DPKG} --print-architecture
                         OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                         OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    elseif(talvor_triplet AND TALVOR_DPKG_ARCHITECTURE)
+        execute_process(COMMAND ${TALVOR_DPKG_ARCHITECTURE} -qDEB_HOST_ARCH -t ${talvor_triplet}
+                        OUTPUT_VARIABLE talvor_deb_arch ERROR_QUIET
+                        OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE talvor_deb_arch_status)
+        if(talvor_deb_arch_status EQUAL 0 AND talvor_deb_arch)
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${talvor_deb_arch})
+        endif()
+    endif()
+    if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+        # dpkg's names of the GNU ones, from the triplet (which tells armhf from armel) or the
+        # processor.
+        set(talvor_machine "${talvor_triplet}")
+        if(NOT talvor_machine)
+            set(talvor_machine "${CMAKE_SYSTEM_PROCESSOR}")
+        endif()
+        string(TOLOWER "${talvor_machine}" talvor_machine)
+        if(talvor_machine MATCHES "^(x86_64|amd64)")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+        elseif(talvor_machine MATCHES "^(aarch64|arm64)")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        elseif(talvor_machine MATCHES "^i[3-6]86")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+        elseif(talvor_machine MATCHES "^arm.*-gnueabihf$|^armhf$")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+        elseif(talvor_machine MATCHES "^arm.*-gnueabi$|^armel$")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armel)
+        elseif(talvor_machine MATCHES "^s390x")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE s390x)
+        elseif(talvor_machine MATCHES "^(powerpc64le|ppc64le)")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ppc64el)
+        elseif(talvor_machine MATCHES "^riscv64")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE riscv64)
+        else()
+            message(WARNING "No Debian architecture known for ${talvor_machine}: name it with "
+                            "-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...")
+        endif()
     endif()
 endif()
 

@@ -62,6 +62,11 @@ function(talvor_public_library name export_name)
         if(NOT WIN32 AND NOT APPLE AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST system_libdirs)
             set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
         endif()
+        # In the build tree, the run path to the other library's folder is written from
+        # $ORIGIN too: the install blanks the build-tree run path but keeps its length in the
+        # dynamic string table, over which the build ID was computed, so an absolute one would
+        # make the installed library depend on the build folder's path.
+        set_target_properties(${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
         # The static form only for the program and the tests, which use internals.
         if(NOT talvor_needs_program)
             return()

@@ -101,6 +101,8 @@ build=$work/build
 quietly cmake -S . -B "$build" -G Ninja
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
     fail "a build that names no type is not a release build"
+grep -q -- '^-- hardening: .*-D_FORTIFY_SOURCE=3' "$work/log" ||
+    fail "the configure output of a release build does not name -D_FORTIFY_SOURCE=3"
 quietly cmake --build "$build" -j "$(build_jobs)"
 # A distribution's build runs the test target whether or not tests were built.
 quietly cmake --build "$build" --target test
@@ -128,6 +130,19 @@ for object in runtime/CMakeFiles/talvor_runtime.dir/strings.cpp.o \
 done
 echo "   BIND_NOW, the GOT inside GNU_RELRO, stack protector in the project's objects"
 grep -q -- '-D_FORTIFY_SOURCE=3' "$build/build.ninja" || fail "no -D_FORTIFY_SOURCE=3 where nothing set a level"
+
+echo "-- the configure output names FORTIFY only where the compile lines carry it"
+# A Debug build compiles without the optimiser, so without FORTIFY; a multi-configuration
+# build carries it in its optimising configurations alone, and says which.
+quietly cmake -S . -B "$work/fortify" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+! grep -q -- '-D_FORTIFY_SOURCE=[0-9]' "$work/log" ||
+    fail "Debug: the configure output claims FORTIFY: $(grep 'hardening:' "$work/log")"
+! grep -q -- '-D_FORTIFY_SOURCE' "$work/fortify/build.ninja" || fail "Debug: compiled with FORTIFY"
+rm -rf "$work/fortify"
+quietly cmake -S . -B "$work/fortify" -G "Ninja Multi-Config" -DCMAKE_CONFIGURATION_TYPES="Debug;Release"
+grep -q -- '^-- hardening: .*-D_FORTIFY_SOURCE=3 (in Release) ' "$work/log" ||
+    fail "Debug;Release: the configure output does not name Release alone: $(grep 'hardening:' "$work/log")"
+rm -rf "$work/fortify"
 
 echo "-- a _FORTIFY_SOURCE that the builder sets is kept"
 for flags in "-O2 -D_FORTIFY_SOURCE=3" "-O2 -D_FORTIFY_SOURCE=1"; do
@@ -185,6 +200,22 @@ done 3<<EOF
 g++ $prefix
 clang++ $work/destdir/opt/talvor
 EOF
+
+echo "-- find_package with components: the two libraries, and one the package does not have"
+consumer=$work/consumer-components
+quietly cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DTALVOR_COMPONENTS="numtext;error"
+quietly cmake --build "$consumer"
+"$consumer/convert" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the consumer that asks for COMPONENTS numtext error differs"
+rm -rf "$consumer"
+if cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DTALVOR_COMPONENTS="numtext;nosuch" >"$work/components.log" 2>&1; then
+    fail "find_package(talvor COMPONENTS numtext nosuch) succeeded"
+fi
+grep -q 'talvor has no component nosuch' "$work/components.log" ||
+    fail "find_package(talvor COMPONENTS nosuch) fails without naming it: $(cat "$work/components.log")"
+echo "   COMPONENTS numtext error found; nosuch refused by name"
 
 echo "-- the consumer with no build system, against the one include root"
 g++ -std=c++20 -I"$prefix/include" tests/consumer/convert.cpp -o "$work/convert-plain" \

@@ -188,6 +188,12 @@ for how in subdirectory fetch; do
         fi
         [ -z "$type" ] || args+=(-DCMAKE_BUILD_TYPE="$type")
         quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja "${args[@]}"
+        # No optimiser runs in a build with no type or Debug, so FORTIFY is not applied, and
+        # the configure output must not claim it.
+        hardening=$(grep 'hardening: ' "$work/log" || true)
+        [ -n "$hardening" ] || fail "$dir: no hardening line in the configure output"
+        ! grep -q -- '-D_FORTIFY_SOURCE=[0-9]' <<<"$hardening" ||
+            fail "$dir: build type '${type:-}', yet the configure output says: $hardening"
         find "$dir/$sub" -type f -printf '%P\n' | sort >"$dir.configured"
         quietly cmake --build "$dir" -j "$(build_jobs)"
         check_parent "$dir" "$sub" "$type"
@@ -199,6 +205,44 @@ $leaked"
             fail "$dir: libplugin.so does not export RunError's type, so no one else can catch it"
         echo "   $how, build type '${type:-}': built, no flags passed on, static plugin checked"
     done
+done
+
+echo "-- the parent's own package, its include(CPack) before and after TALVOR's folder"
+# A parent that installs a library linking talvor::numtext, exported (so it sets
+# TALVOR_INSTALL=ON), with its own cpack settings: its Debian package has its name and holds
+# its files and TALVOR's development files, and nothing of TALVOR's own Debian packages
+# (cpack names it as the parent leaves it: NAME-VERSION-Linux.deb).
+for order in before after; do
+    dir=$work/parent-package-$order
+    quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja -DPARENT_PACKAGE=$order \
+        -DTALVOR_INSTALL=ON -DCMAKE_INSTALL_PREFIX=/usr
+    quietly cmake --build "$dir" -j "$(build_jobs)"
+    components=$(sed -n 's/^set(CPACK_COMPONENTS_ALL "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")
+    ! grep -q '_debian' <<<"$components" ||
+        fail "$order: the parent's component list holds TALVOR's Debian components: $components"
+    grep -qx 'set(CPACK_GENERATOR "TGZ")' "$dir/CPackConfig.cmake" ||
+        fail "$order: the parent's generator is not its own: $(grep 'CPACK_GENERATOR ' "$dir/CPackConfig.cmake")"
+    (cd "$dir" && quietly cpack -G DEB -B "$dir/debs")
+    debs=("$dir"/debs/*.deb)
+    [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] ||
+        fail "$order: cpack made other packages than the parent's one: $(ls "$dir/debs")"
+    deb=${debs[0]}
+    [[ $(basename "$deb") == talvor-parent-3.1.4-*.deb ]] || fail "$order: the parent's package is $(basename "$deb")"
+    [ "$(deb_field "$deb" Package)" = talvor-parent ] || fail "$order: Package: $(deb_field "$deb" Package)"
+    [ "$(deb_field "$deb" Maintainer)" = "The parent project <parent@parent.invalid>" ] ||
+        fail "$order: Maintainer: $(deb_field "$deb" Maintainer)"
+    dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/parent-files"
+    for file in usr/bin/converter usr/lib/libreader.a usr/lib/cmake/talvor_parent/parentTargets.cmake \
+        usr/include/talvor/numtext.hpp usr/include/talvor/error.hpp \
+        "usr/lib/$(gcc -print-multiarch)/libtalvor_numtext.a" \
+        "usr/lib/$(gcc -print-multiarch)/pkgconfig/talvor.pc" \
+        "usr/lib/$(gcc -print-multiarch)/cmake/talvor/talvorConfig.cmake"; do
+        grep -qxF "$file" "$work/parent-files" || fail "$order: the parent's package lacks $file:
+$(cat "$work/parent-files")"
+    done
+    ! grep -E '^usr/share/(doc/(talvor|libtalvor-dev)|lintian)/' "$work/parent-files" ||
+        fail "$order: the parent's package holds the files of TALVOR's own Debian packages"
+    echo "   include(CPack) $order: package talvor-parent 3.1.4, the parent's files and TALVOR's development files"
 done
 
 echo "-- the shared libraries"

@@ -56,6 +56,24 @@ for preset in i686 aarch64 s390x armhf optimised fp-contract; do
     build_and_test "$preset"
 done
 
+# The Debian packages of a cross build are for its target, not for the build machine: the
+# aarch64 build, as it stands, packed with cpack.
+echo "== aarch64: cpack -G DEB"
+debs=$(mktemp -d)
+(cd build/aarch64 && cpack -G DEB -B "$debs" >"$debs/cpack.log" 2>&1) ||
+    fail "cpack in build/aarch64: $(cat "$debs/cpack.log")"
+count=0
+for deb in "$debs"/*.deb; do
+    [ -f "$deb" ] || fail "cpack in build/aarch64 wrote no package: $(cat "$debs/cpack.log")"
+    arch=$(deb_field "$deb" Architecture)
+    [ "$arch" = arm64 ] || fail "$(basename "$deb"): Architecture: $arch, not arm64"
+    [[ $(basename "$deb") == *_arm64.deb ]] || fail "$(basename "$deb") is not named for arm64"
+    count=$((count + 1))
+done
+[ "$count" -eq 2 ] || fail "cpack in build/aarch64 wrote $count packages, not 2"
+rm -rf "$debs"
+summary+=("aarch64: both Debian packages Architecture: arm64")
+
 # The builds of the output check: the native ones from the earlier stages (configured and built
 # here too when this stage runs on its own) and an unoptimised one, of which only the binary is
 # needed.

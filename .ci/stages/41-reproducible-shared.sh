@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The shared build as a distribution rebuilds it: BUILD_SHARED_LIBS=ON, RelWithDebInfo (debug
+# data in every object), with Ninja and with Makefiles, each from two build folders of different
+# path lengths beside one source folder. Each pair must give the same shared libraries, byte for
+# byte, as they lie in the build folder (unstripped, with the build tree's run path) and as
+# cpack packs them; and no library or program of any of the four builds may hold the source
+# folder's or its build folder's path. Only the default target is built (the libraries, the
+# program and the packaged files; no tests). All of it happens in a temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need_packages cmake ninja-build make g++ dpkg-dev binutils
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+source_copy=$work/src
+mkdir -p "$source_copy"
+git ls-files -z | xargs -0 cp --parents -t "$source_copy"
+
+# check_no_build_path BUILD: no file that the build made as a library or a program names the
+# source folder or BUILD, in any of its strings (debug data, run paths, assertions).
+check_no_build_path() {
+    local build=$1 file found
+    while IFS= read -r file; do
+        found=$(strings -a "$file" | grep -F -e "$source_copy" -e "$build" | sort -u | head -5 || true)
+        [ -z "$found" ] || fail "${file#"$build"/} names a build path:
+$found"
+    done < <(find "$build" -type f \( -name 'lib*.so*' -o -name 'lib*.a' -o -name talvor \) -newer "$build/CMakeCache.txt")
+}
+
+for generator in Ninja "Unix Makefiles"; do
+    echo "-- shared RelWithDebInfo build with $generator, from two folders"
+    tag=${generator// /-}
+    short=$work/b-$tag
+    long=$work/build-folder-with-a-much-longer-path-$tag
+    for build in "$short" "$long"; do
+        quietly cmake -S "$source_copy" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr
+        quietly cmake --build "$build" -j "$(build_jobs)"
+        (cd "$build" && quietly cpack -G DEB -B "$build/debs")
+        check_no_build_path "$build"
+    done
+    count=0
+    while IFS= read -r library; do
+        cmp "$short/$library" "$long/$library" ||
+            fail "$generator: $library differs between $short and $long"
+        count=$((count + 1))
+    done < <(cd "$short" && find . -path ./debs -prune -o -type f -name 'libtalvor_*.so.*' -print)
+    [ "$count" -eq 2 ] || fail "$generator: $count shared libraries in the build, not 2"
+    count=0
+    for deb in "$short"/debs/*.deb; do
+        other=$long/debs/$(basename "$deb")
+        [ -f "$other" ] || fail "$generator: no $(basename "$deb") from $long"
+        cmp <(dpkg-deb --ctrl-tarfile "$deb") <(dpkg-deb --ctrl-tarfile "$other") ||
+            fail "$generator: $(basename "$deb"): the control archive differs"
+        cmp <(dpkg-deb --fsys-tarfile "$deb") <(dpkg-deb --fsys-tarfile "$other") ||
+            fail "$generator: $(basename "$deb"): the data archive differs"
+        dpkg-deb -c "$deb" | grep -q 'libtalvor_numtext\.so\.1\.0\.0$' && count=$((count + 1))
+    done
+    [ "$count" -eq 1 ] || fail "$generator: no package holds libtalvor_numtext.so.1.0.0"
+    echo "   the shared libraries and the packages byte-identical, no build path in any binary"
+done
