@@ -97,6 +97,11 @@ else()
     string(REGEX REPLACE "/$" "" talvor_pc_prefix_from_pcfiledir "${talvor_pc_prefix_from_pcfiledir}")
     set(TALVOR_PC_PREFIX "\${pcfiledir}/${talvor_pc_prefix_from_pcfiledir}")
 endif()
+# A consumer of the Windows DLLs imports their names (<talvor/export.hpp>).
+set(TALVOR_PC_DLL_CFLAGS "")
+if(WIN32 AND BUILD_SHARED_LIBS)
+    set(TALVOR_PC_DLL_CFLAGS " -DTALVOR_DLL")
+endif()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
 configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
@@ -130,29 +135,18 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_PRE_BUILD_SCRIPTS ${talvor_generated}/normalize_modes.cmake)
 
 if(WIN32)
-    # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
-    # component only, in one top folder of the same name: talvor.exe, the README and the
-    # licence.
-    install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program)
-    install(FILES README.md LICENSE DESTINATION . COMPONENT program)
-    set(CPACK_PACKAGE_NAME talvor)
-    set(CPACK_PACKAGE_VENDOR "The TALVOR project")
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_STRIP_FILES ON)
-    set(CPACK_COMPONENTS_ALL program)
-    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-    set(talvor_windows_package talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
-    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${talvor_windows_package})
-    # The archive generators name the top folder after CPACK_PACKAGE_FILE_NAME, and put it in
-    # a component's archive only when asked.
-    set(CPACK_PACKAGE_FILE_NAME ${talvor_windows_package})
-    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
-    include(CPack)
-    return()
-endif()
-
-if(TARGET talvor)
+    # A plain install lays out the same folders as on Linux (bin/talvor.exe, share/doc/talvor/,
+    # the libraries, the headers, the CMake package and talvor.pc), less the manual page; a
+    # shared build's DLLs go to bin/, beside the programs that load them, and their import
+    # libraries to lib/. The zip's files are a component of their own, program_zip, which a
+    # plain install leaves out: talvor.exe, the README and the licence in its one top folder.
+    if(TARGET talvor)
+        install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+        install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+        install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
+        install(FILES README.md LICENSE DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
+    endif()
+elseif(TARGET talvor)
     install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT program)
@@ -165,8 +159,10 @@ if(TARGET talvor)
     install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program_debian EXCLUDE_FROM_ALL)
 endif()
-install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-        DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
+if(NOT WIN32)
+    install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
+            DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
+endif()
 
 # The number library and the one part of the run time it needs: the error library, with
 # talvor::RunError, the one way an error reaches a caller. Only the public headers are
@@ -194,6 +190,27 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/talvorConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/talvorConfig.cmake
               ${PROJECT_BINARY_DIR}/talvorConfigVersion.cmake
         DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR} COMPONENT development)
+
+if(WIN32)
+    # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the
+    # program_zip component only, in one top folder of the same name: talvor.exe, the README
+    # and the licence.
+    set(CPACK_PACKAGE_NAME talvor)
+    set(CPACK_PACKAGE_VENDOR "The TALVOR project")
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_COMPONENTS_ALL program_zip)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(talvor_windows_package talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_ARCHIVE_PROGRAM_ZIP_FILE_NAME ${talvor_windows_package})
+    # The archive generators name the top folder after CPACK_PACKAGE_FILE_NAME, and put it in
+    # a component's archive only when asked.
+    set(CPACK_PACKAGE_FILE_NAME ${talvor_windows_package})
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
+    include(CPack)
+    return()
+endif()
 
 # The Debian packages: `cpack -G DEB` in the build folder gives talvor_<version>_<arch>.deb and
 # libtalvor-dev_<version>_<arch>.deb, under /usr. Configure with -DCMAKE_INSTALL_PREFIX=/usr so

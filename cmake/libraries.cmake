@@ -52,6 +52,11 @@ function(talvor_public_library name export_name)
     get_target_property(type ${name} TYPE)
     if(type STREQUAL SHARED_LIBRARY)
         target_compile_definitions(${name} PRIVATE TALVOR_SHARED_LIBRARY)
+        # A DLL's users import its names (<talvor/export.hpp>): the definition goes to every
+        # target that links it, in this build and through the installed CMake package.
+        if(WIN32)
+            target_compile_definitions(${name} INTERFACE TALVOR_DLL)
+        endif()
         talvor_harden_link(${name})
         # Installed outside the system's library folders, a library finds the others that it
         # needs beside itself ($ORIGIN), wherever the tree was installed or moved to: a
