@@ -97,10 +97,14 @@ else()
     string(REGEX REPLACE "/$" "" talvor_pc_prefix_from_pcfiledir "${talvor_pc_prefix_from_pcfiledir}")
     set(TALVOR_PC_PREFIX "\${pcfiledir}/${talvor_pc_prefix_from_pcfiledir}")
 endif()
-# A consumer of the Windows DLLs imports their names (<talvor/export.hpp>).
+# A consumer of the Windows DLLs imports their names (<talvor/export.hpp>); one of the static
+# libraries built by mingw-w64 with the stack protector links its run time, libssp, after them.
 set(TALVOR_PC_DLL_CFLAGS "")
+set(TALVOR_PC_EXTRA_LIBS "")
 if(WIN32 AND BUILD_SHARED_LIBS)
     set(TALVOR_PC_DLL_CFLAGS " -DTALVOR_DLL")
+elseif(talvor_needs_ssp AND talvor_ssp_link)
+    set(TALVOR_PC_EXTRA_LIBS " ${talvor_ssp_link}")
 endif()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)

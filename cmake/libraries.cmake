@@ -33,6 +33,11 @@ function(talvor_library_settings target)
                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
         PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>)
+    # The one link item of the compile flags, mingw-w64's libssp (cmake/hardening.cmake), for
+    # the installed package too: a consumer of a static library links it after the library.
+    if(talvor_needs_ssp AND talvor_ssp_link)
+        target_link_libraries(${target} PRIVATE $<INSTALL_INTERFACE:ssp>)
+    endif()
 endfunction()
 
 # talvor_public_library(NAME EXPORT_NAME SOURCES... [LINKS PUBLIC_LIBRARY...]): the library
