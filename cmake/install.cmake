@@ -97,6 +97,15 @@ else()
     string(REGEX REPLACE "/$" "" talvor_pc_prefix_from_pcfiledir "${talvor_pc_prefix_from_pcfiledir}")
     set(TALVOR_PC_PREFIX "\${pcfiledir}/${talvor_pc_prefix_from_pcfiledir}")
 endif()
+# A consumer of the Windows DLLs imports their names (<talvor/export.hpp>); one of the static
+# libraries built by mingw-w64 with the stack protector links its run time, libssp, after them.
+set(TALVOR_PC_DLL_CFLAGS "")
+set(TALVOR_PC_EXTRA_LIBS "")
+if(WIN32 AND BUILD_SHARED_LIBS)
+    set(TALVOR_PC_DLL_CFLAGS " -DTALVOR_DLL")
+elseif(talvor_needs_ssp AND talvor_ssp_link)
+    set(TALVOR_PC_EXTRA_LIBS " ${talvor_ssp_link}")
+endif()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
 configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
@@ -135,38 +144,28 @@ if(PROJECT_IS_TOP_LEVEL)
 endif()
 
 if(WIN32)
-    # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the program
-    # component only, in one top folder of the same name: talvor.exe, the README and the
-    # licence.
-    install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program)
-    install(FILES README.md LICENSE DESTINATION . COMPONENT program)
-    set(CPACK_PACKAGE_NAME talvor)
-    set(CPACK_PACKAGE_VENDOR "The TALVOR project")
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_STRIP_FILES ON)
-    set(CPACK_COMPONENTS_ALL program)
-    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-    set(talvor_windows_package talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
-    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${talvor_windows_package})
-    # The archive generators name the top folder after CPACK_PACKAGE_FILE_NAME, and put it in
-    # a component's archive only when asked.
-    set(CPACK_PACKAGE_FILE_NAME ${talvor_windows_package})
-    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
-    include(CPack)
-    return()
-endif()
-
-if(TARGET talvor)
+    # A plain install lays out the same folders as on Linux (bin/talvor.exe, share/doc/talvor/,
+    # the libraries, the headers, the CMake package and talvor.pc), less the manual page; a
+    # shared build's DLLs go to bin/, beside the programs that load them, and their import
+    # libraries to lib/. The zip's files are a component of their own, program_zip, which a
+    # plain install leaves out: talvor.exe, the README and the licence in its one top folder.
+    if(TARGET talvor)
+        install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+        install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+        install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
+        install(FILES README.md LICENSE DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
+    endif()
+elseif(TARGET talvor)
     install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT program)
     install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 endif()
-# The files of the project's own Debian packages, only when it is the top project: a parent
-# that takes it in and packs with cpack of its own gets the plain install's components
-# (program, development) and none of these, whose files name our packages.
-if(PROJECT_IS_TOP_LEVEL)
+# The files of the project's own Debian packages, only when it is the top project (and not on
+# Windows, which has none): a parent that takes it in and packs with cpack of its own gets the
+# plain install's components (program, development) and none of these, whose files name our
+# packages.
+if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
     if(TARGET talvor)
         # The Debian package's own: lintian reads the static-pie program as a shared library,
         # and the override says why it is not.
@@ -212,6 +211,27 @@ install(FILES ${PROJECT_BINARY_DIR}/talvorConfig.cmake
 # default component list holds our plain install's components (development; program when it
 # builds the program), which its own exported targets need.
 if(NOT PROJECT_IS_TOP_LEVEL)
+    return()
+endif()
+
+if(WIN32)
+    # The Windows download: `cpack -G ZIP` gives talvor-<version>-windows-x86_64.zip, the
+    # program_zip component only, in one top folder of the same name: talvor.exe, the README
+    # and the licence.
+    set(CPACK_PACKAGE_NAME talvor)
+    set(CPACK_PACKAGE_VENDOR "The TALVOR project")
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_COMPONENTS_ALL program_zip)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(talvor_windows_package talvor-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_ARCHIVE_PROGRAM_ZIP_FILE_NAME ${talvor_windows_package})
+    # The archive generators name the top folder after CPACK_PACKAGE_FILE_NAME, and put it in
+    # a component's archive only when asked.
+    set(CPACK_PACKAGE_FILE_NAME ${talvor_windows_package})
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_PROJECT_CONFIG_FILE ${talvor_generated}/project_config.cmake)
+    include(CPack)
     return()
 endif()
 

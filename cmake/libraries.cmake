@@ -33,6 +33,11 @@ function(talvor_library_settings target)
                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
         PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>)
+    # The one link item of the compile flags, mingw-w64's libssp (cmake/hardening.cmake), for
+    # the installed package too: a consumer of a static library links it after the library.
+    if(talvor_needs_ssp AND talvor_ssp_link)
+        target_link_libraries(${target} PRIVATE $<INSTALL_INTERFACE:ssp>)
+    endif()
 endfunction()
 
 # talvor_public_library(NAME EXPORT_NAME SOURCES... [LINKS PUBLIC_LIBRARY...]): the library
@@ -52,6 +57,11 @@ function(talvor_public_library name export_name)
     get_target_property(type ${name} TYPE)
     if(type STREQUAL SHARED_LIBRARY)
         target_compile_definitions(${name} PRIVATE TALVOR_SHARED_LIBRARY)
+        # A DLL's users import its names (<talvor/export.hpp>): the definition goes to every
+        # target that links it, in this build and through the installed CMake package.
+        if(WIN32)
+            target_compile_definitions(${name} INTERFACE TALVOR_DLL)
+        endif()
         talvor_harden_link(${name})
         # Installed outside the system's library folders, a library finds the others that it
         # needs beside itself ($ORIGIN), wherever the tree was installed or moved to: a

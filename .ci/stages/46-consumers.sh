@@ -48,24 +48,9 @@ EOF
 echo "runtime error numtext" >"$work/converter.expected"
 
 # The symbols that a shared TALVOR library exports, demangled, one a line: the API of
-# <talvor/numtext.hpp>, and talvor::RunError's what() and type.
-cat >"$work/numtext.exports" <<'EOF'
-talvor::numtext::compare_double(double, double)
-talvor::numtext::compare_long(int, int)
-talvor::numtext::format_decimal(double, char*)
-talvor::numtext::format_decimal[abi:cxx11](double)
-talvor::numtext::format_hex(int, char*)
-talvor::numtext::format_hex[abi:cxx11](int)
-talvor::numtext::parse_number(std::basic_string_view<char, std::char_traits<char> >)
-talvor::numtext::parse_number_prefix(std::basic_string_view<char, std::char_traits<char> >)
-talvor::numtext::round_to_long(double)
-EOF
-cat >"$work/error.exports" <<'EOF'
-talvor::RunError::what() const
-typeinfo for talvor::RunError
-typeinfo name for talvor::RunError
-vtable for talvor::RunError
-EOF
+# <talvor/numtext.hpp>, and talvor::RunError's what() and type. The lists are those of
+# .ci/exports/, which the Windows stage holds the DLLs' export tables to as well.
+cp .ci/exports/numtext.exports .ci/exports/error.exports "$work/"
 
 # exports LIBRARY: the demangled names of the dynamic symbols that LIBRARY defines.
 exports() { nm -D --defined-only "$1" | awk '{print $3}' | c++filt | LC_ALL=C sort -u; }

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages cmake ninja-build g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
+need_packages cmake ninja-build g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 pkg-config
 
 start=$SECONDS
 summary=()
@@ -387,6 +387,118 @@ status=0
 wine "$check/zip/$top/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
 expect "the zip's talvor.exe" "$status" "$check/zip-255"
 summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
+
+echo "== windows: the library, installed and used"
+# What an MSYS2 or vcpkg port does: `cmake --install` of the windows build lays out bin/talvor.exe,
+# share/doc/talvor/, the static libraries, the headers, the CMake package and talvor.pc; a build
+# of the libraries alone (TALVOR_BUILD_PROGRAM=OFF) as DLLs puts them in bin/ and their import
+# libraries in lib/. Each DLL exports the names of .ci/exports/ (those of the Linux .so) and
+# imports the system's DLLs and the project's own alone (libstdc++, libgcc, winpthread and libssp
+# are linked in). A consumer built with the mingw toolchain against each install, by its CMake
+# package and by talvor.pc, runs under wine and catches in its executable the RunError that the
+# number library throws (error 6 for 1E999, raised inside the DLL in the shared install).
+library_start=$SECONDS
+library=$PWD/build/windows-library
+rm -rf "$library"
+mkdir -p "$library"
+toolchain=$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake
+cmake --install build/windows --prefix "$library/static" >/dev/null
+cmake -S . -B "$library/shared-build" -G Ninja --toolchain "$toolchain" -DBUILD_SHARED_LIBS=ON \
+    -DTALVOR_BUILD_PROGRAM=OFF -DTALVOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$library/shared-build" >/dev/null
+cmake --install "$library/shared-build" --prefix "$library/shared" >/dev/null
+# installed_files PREFIX: the files under PREFIX, the CMake package's per-configuration file
+# named for any configuration.
+installed_files() {
+    (cd "$1" && find . -type f | sed 's|^\./||; s|talvorTargets-[a-z]*\.cmake$|talvorTargets-CONFIG.cmake|' |
+        LC_ALL=C sort | tr '\n' ' ')
+}
+package_files="include/talvor/error.hpp include/talvor/export.hpp include/talvor/numtext.hpp"
+package_files+=" lib/cmake/talvor/talvorConfig.cmake lib/cmake/talvor/talvorConfigVersion.cmake"
+package_files+=" lib/cmake/talvor/talvorTargets-CONFIG.cmake lib/cmake/talvor/talvorTargets.cmake"
+want="bin/talvor.exe $package_files lib/libtalvor_error.a lib/libtalvor_numtext.a"
+want+=" lib/pkgconfig/talvor.pc share/doc/talvor/LICENSE share/doc/talvor/README.md "
+got=$(installed_files "$library/static")
+[ "$got" = "$want" ] || fail "the windows build's install holds: $got
+not: $want"
+want="bin/libtalvor_error.dll bin/libtalvor_numtext.dll $package_files"
+want+=" lib/libtalvor_error.dll.a lib/libtalvor_numtext.dll.a lib/pkgconfig/talvor.pc "
+got=$(installed_files "$library/shared")
+[ "$got" = "$want" ] || fail "the shared libraries' install holds: $got
+not: $want"
+# A consumer of the DLLs imports their names: TALVOR_DLL from talvor.pc and the CMake package of
+# the shared install, and from neither of the static one's.
+grep -q '^Cflags: .* -DTALVOR_DLL$' "$library/shared/lib/pkgconfig/talvor.pc" ||
+    fail "the shared install's talvor.pc gives no -DTALVOR_DLL: $(grep '^Cflags' "$library/shared/lib/pkgconfig/talvor.pc")"
+! grep -q TALVOR_DLL "$library/static/lib/pkgconfig/talvor.pc" "$library/static/lib/cmake/talvor/"*.cmake ||
+    fail "the static install names TALVOR_DLL"
+
+# dll_exports DLL: the demangled names of the DLL's export table, one a line.
+dll_exports() {
+    x86_64-w64-mingw32-objdump -p "$1" |
+        sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]*\[ *[0-9]+\] / {print $NF}' |
+        c++filt | LC_ALL=C sort -u
+}
+# dll_imports BINARY: the DLLs that BINARY loads, one a line.
+dll_imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort -u; }
+for name in error numtext; do
+    dll=$library/shared/bin/libtalvor_$name.dll
+    # A PE export table names the type information, not the string of its name that it points
+    # to, which the DLL keeps as its own data: the ELF list's "typeinfo name" line is left out.
+    grep -vx 'typeinfo name for talvor::RunError' ".ci/exports/$name.exports" >"$library/$name.exports"
+    dll_exports "$dll" | diff "$library/$name.exports" - ||
+        fail "$dll exports other names than these (< allowed, > exported)"
+    allowed='ADVAPI32.dll KERNEL32.dll msvcrt.dll'
+    [ "$name" = error ] || allowed+=' libtalvor_error.dll'
+    for import in $(dll_imports "$dll"); do
+        [[ " $allowed " == *" $import "* ]] || fail "$dll loads $import, neither a system DLL nor the project's"
+    done
+done
+
+consumer_expected=$library/consumer.expected
+expected_consumer_output >"$consumer_expected"
+# run_consumer PREFIX PROGRAM: PROGRAM's output under wine, with the prefix's DLLs and the
+# toolchain's (winpthread, for a build by talvor.pc against the import libraries, which -static
+# would not take) on its path, must be the consumer's lines (its standard output is in text mode: CR LF line ends).
+run_consumer() {
+    local status=0
+    WINEPATH="$(winepath -w "$1/bin");$(winepath -w /usr/x86_64-w64-mingw32/lib)" wine "$2" "${consumer_args[@]}" >"$library/out" \
+        2>"$library/stderr" </dev/null || status=$?
+    [ "$status" = 0 ] && [ ! -s "$library/stderr" ] ||
+        fail "$2: status $status, standard error: $(head -c 200 "$library/stderr")"
+    tr -d '\r' <"$library/out" | diff "$consumer_expected" - || fail "$2: output differs (< expected, > got)"
+}
+consumers=0
+for flavour in static shared; do
+    prefix=$library/$flavour
+    # The toolchain file finds packages under the mingw root alone: the package's folder is
+    # named as a port's build names it.
+    cmake -S tests/consumer -B "$library/$flavour-consumer" -G Ninja --toolchain "$toolchain" \
+        -Dtalvor_DIR="$prefix/lib/cmake/talvor" >/dev/null
+    cmake --build "$library/$flavour-consumer" >/dev/null
+    exe=$library/$flavour-consumer/convert.exe
+    if [ "$flavour" = shared ]; then
+        grep -q -- '-DTALVOR_DLL' "$library/$flavour-consumer/build.ninja" ||
+            fail "the CMake package's shared talvor::numtext gives its consumer no TALVOR_DLL"
+    fi
+    run_consumer "$prefix" "$exe"
+    # By talvor.pc, as a build without CMake takes it.
+    pc_exe=$library/$flavour-pkg-config.exe
+    static=-static
+    [ "$flavour" = static ] || static="-static-libgcc -static-libstdc++"
+    # shellcheck disable=SC2046,SC2086  # pkg-config's words are the compiler's arguments
+    x86_64-w64-mingw32-g++-posix -std=c++17 -O1 $static tests/consumer/convert.cpp -o "$pc_exe" \
+        $(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs talvor)
+    run_consumer "$prefix" "$pc_exe"
+    if [ "$flavour" = shared ]; then
+        for program in "$exe" "$pc_exe"; do
+            dll_imports "$program" | grep -qx libtalvor_numtext.dll ||
+                fail "$program does not load libtalvor_numtext.dll"
+        done
+    fi
+    consumers=$((consumers + 2))
+done
+summary+=("library: the windows install and the DLLs' (TALVOR_BUILD_PROGRAM=OFF) laid out, exports and imports checked, $consumers consumers run under wine, $((SECONDS - library_start)) s")
 
 summary+=("stage: $((SECONDS - start)) s")
 printf '%s\n' "${summary[@]}"

@@ -16,8 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program, the tests too, is one .exe that needs no DLL beyond the system's: libgcc,
-# libstdc++ and winpthread are linked in.
+# libstdc++, winpthread and libssp are linked in. So is each DLL of a shared build
+# (BUILD_SHARED_LIBS), which then needs the system's DLLs and the project's own alone; a
+# RunError still crosses from one module to another, since its type is matched by name.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # An absolute path: the end-to-end tests start the emulator with execv, which does not search
 # PATH.
