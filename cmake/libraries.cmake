@@ -32,7 +32,8 @@ function(talvor_library_settings target)
         PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
         PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>)
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>
+                          $<BUILD_INTERFACE:talvor_strict_warnings>)
 endfunction()
 
 # talvor_public_library(NAME EXPORT_NAME SOURCES... [LINKS PUBLIC_LIBRARY...]): the library
