@@ -201,6 +201,20 @@ g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(PKG_CONFIG_PATH=$pc_dir p
 "$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the consumer built with pkg-config differs"
 
+echo "-- the README's library example, against the installed prefix as C++17"
+# Its output lines are the quoted comments of its printing lines, in order.
+sed -n '/^## The number library/,/^## /p' README.md | sed -n '/^```cpp$/,/^```$/p' | sed '1d;$d' \
+    >"$work/readme_example.cpp"
+grep 'std::cout' "$work/readme_example.cpp" | sed -n 's|.*// "\(.*\)"$|\1|p' \
+    >"$work/readme_example.expected"
+[ -s "$work/readme_example.expected" ] || fail "no library example with its output in README.md"
+# shellcheck disable=SC2046
+g++ -std=c++17 -Wall -Wextra -Werror "$work/readme_example.cpp" -o "$work/readme_example" \
+    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs talvor) ||
+    fail "the README's library example does not build against $prefix"
+"$work/readme_example" | diff "$work/readme_example.expected" - ||
+    fail "the README's library example does not print what its comments say"
+
 echo "-- absolute include and library folders outside the prefix (as Nix passes them)"
 # GNUInstallDirs takes an absolute folder as it is; talvor.pc and the CMake package must name it
 # so, and the consumers must find the header and the libraries there.
