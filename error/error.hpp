@@ -16,12 +16,21 @@
 namespace talvor {
 
 // The error numbers that the services of this program raise, one for each row of
-// error/error_rows.hpp.
+// error/error_rows.hpp: those of the number library are declared in <talvor/error.hpp>, the
+// run time's own here.
 namespace error_number {
 #define TALVOR_ERROR_NUMBER(number, name, text) inline constexpr ErrorCode name = number;
-TALVOR_RUN_TIME_ERRORS(TALVOR_ERROR_NUMBER)
+TALVOR_RUN_TIME_ONLY_ERRORS(TALVOR_ERROR_NUMBER)
 #undef TALVOR_ERROR_NUMBER
 }  // namespace error_number
+
+// A library row's name is its public name.
+#define TALVOR_PUBLIC_NAME_CHECK(number, name, text)               \
+    static_assert(number == error_number::name, "the row " #name   \
+                                                " is named as in " \
+                                                "<talvor/error.hpp>");
+TALVOR_LIBRARY_ERRORS(TALVOR_PUBLIC_NAME_CHECK)
+#undef TALVOR_PUBLIC_NAME_CHECK
 
 // Raises error `number`. Never returns. Inline, so that the exception starts in the frame of the
 // service that raises it: one frame fewer for the unwinder to step through on every error.

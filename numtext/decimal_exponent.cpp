@@ -66,7 +66,8 @@ constexpr std::array<std::uint64_t, threshold_count> make_thresholds() {
     // 10^n = 5^n × 2^n, exact.
     ExactInteger five_power = ExactInteger::power_of_two(0);
     for (int n = 0; n < highest_threshold_power; ++n) {
-        thresholds[n - lowest_threshold_power] = smallest_double_not_below(five_power, n, true);
+        thresholds[static_cast<std::size_t>(n - lowest_threshold_power)] =
+            smallest_double_not_below(five_power, n, true);
         five_power.multiply_small(5);
     }
     // 10^309 is beyond every finite double; the bits of infinity stand for it.
@@ -78,7 +79,7 @@ constexpr std::array<std::uint64_t, threshold_count> make_thresholds() {
     ExactInteger quotient = ExactInteger::power_of_two(1023);
     for (int m = 1; m <= -lowest_threshold_power; ++m) {
         quotient.divide_small(5);
-        thresholds[-m - lowest_threshold_power] =
+        thresholds[static_cast<std::size_t>(-m - lowest_threshold_power)] =
             smallest_double_not_below(quotient, -1023 - m, false);
     }
     return thresholds;

@@ -29,8 +29,10 @@ inline constexpr std::array<std::uint64_t, 20> powers_of_ten = [] {
 // 1 <= b <= 64 lies closer than 0.0102 above an integer (the closest is b = 10). With b <= 64,
 // d <= 19: powers_of_ten holds 10^d.
 inline int decimal_digit_count(std::uint64_t value) noexcept {
-    const auto d = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
-    return static_cast<int>(d) + static_cast<int>(value >= powers_of_ten[d]);
+    // std::bit_width gives the argument's type here (libstdc++ 12), so the count is made an int
+    // once, and widened to a std::size_t to index the table.
+    const int d = static_cast<int>((std::bit_width(value) * 1233) >> 12);
+    return d + static_cast<int>(value >= powers_of_ten[static_cast<std::size_t>(d)]);
 }
 
 }  // namespace talvor::numtext

@@ -232,6 +232,46 @@ g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(PKG_CONFIG_PATH=$pc_dir p
 "$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
     fail "the consumer built with pkg-config differs"
 
+echo "-- the README's library example, against the installed prefix as C++17"
+# Its output lines are the quoted comments of its printing lines, in order.
+sed -n '/^## The number library/,/^## /p' README.md | sed -n '/^```cpp$/,/^```$/p' | sed '1d;$d' \
+    >"$work/readme_example.cpp"
+grep 'std::cout' "$work/readme_example.cpp" | sed -n 's|.*// "\(.*\)"$|\1|p' \
+    >"$work/readme_example.expected"
+[ -s "$work/readme_example.expected" ] || fail "no library example with its output in README.md"
+# shellcheck disable=SC2046
+g++ -std=c++17 -Wall -Wextra -Werror "$work/readme_example.cpp" -o "$work/readme_example" \
+    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs talvor) ||
+    fail "the README's library example does not build against $prefix"
+"$work/readme_example" | diff "$work/readme_example.expected" - ||
+    fail "the README's library example does not print what its comments say"
+
+echo "-- absolute include and library folders outside the prefix (as Nix passes them)"
+# GNUInstallDirs takes an absolute folder as it is; talvor.pc and the CMake package must name it
+# so, and the consumers must find the header and the libraries there.
+abs=$work/absolute
+quietly cmake -S . -B "$abs/build" -G Ninja -DTALVOR_BUILD_PROGRAM=OFF -DTALVOR_INSTALL=ON \
+    -DCMAKE_INSTALL_PREFIX="$abs/prefix" -DCMAKE_INSTALL_INCLUDEDIR="$abs/dev/include" \
+    -DCMAKE_INSTALL_LIBDIR="$abs/lib/lib"
+quietly cmake --build "$abs/build"
+quietly cmake --install "$abs/build"
+[ -f "$abs/dev/include/talvor/numtext.hpp" ] && [ -f "$abs/lib/lib/libtalvor_numtext.a" ] ||
+    fail "the headers or the libraries are not in the absolute folders"
+grep -qxF "includedir=$abs/dev/include" "$abs/lib/lib/pkgconfig/talvor.pc" &&
+    grep -qxF "libdir=$abs/lib/lib" "$abs/lib/lib/pkgconfig/talvor.pc" ||
+    fail "talvor.pc does not name the absolute folders: $(cat "$abs/lib/lib/pkgconfig/talvor.pc")"
+# shellcheck disable=SC2046
+g++ tests/consumer/convert.cpp -o "$abs/convert-pc" \
+    $(PKG_CONFIG_PATH=$abs/lib/lib/pkgconfig pkg-config --cflags --libs talvor) ||
+    fail "g++ with pkg-config could not build the consumer against the absolute folders"
+"$abs/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the consumer built with pkg-config against the absolute folders differs"
+quietly cmake -S tests/consumer -B "$abs/consumer" -G Ninja \
+    -Dtalvor_DIR="$abs/lib/lib/cmake/talvor"
+quietly cmake --build "$abs/consumer"
+"$abs/consumer/convert" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
+    fail "the consumer built with find_package against the absolute folders differs"
+
 echo "-- the Debian packages, built twice from two folders, once under umask 077"
 # As a distribution builds them: prefix /usr (the libraries then go to the multiarch folder).
 # The second copy is checked out, built and packed under umask 077: the packages' modes must

@@ -15,6 +15,16 @@ namespace talvor {
 // A run-time error number: 1 to 255 for the ordinary errors.
 using ErrorCode = std::uint16_t;
 
+// The numbers of the errors that the number library raises, to compare with RunError::code():
+//
+//   catch (const talvor::RunError& e) {
+//       if (e.code() == talvor::error_number::overflow) { ... }
+//   }
+namespace error_number {
+inline constexpr ErrorCode overflow = 6;        // "Overflow"
+inline constexpr ErrorCode type_mismatch = 13;  // "Type mismatch"
+}  // namespace error_number
+
 class TALVOR_API_TYPE RunError : public std::exception {
   public:
     explicit RunError(ErrorCode code) noexcept : code_(code) {}
