@@ -174,7 +174,7 @@ void ConsoleDevice::restore_modes() noexcept {
 long ConsoleDevice::write(int fd, const void* data, std::size_t size) noexcept {
     const Output& out = output();
     if (fd != standard_output) {
-        return -static_cast<long>(ERROR_INVALID_HANDLE);
+        return -long{ERROR_INVALID_HANDLE};
     }
     switch (out.kind) {
         case Output::Kind::screen:
@@ -193,7 +193,7 @@ long ConsoleDevice::write(int fd, const void* data, std::size_t size) noexcept {
     const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
     const long n = console_.write_file(out.handle, data, chunk);
     if (n < 0 && (n == LONG_MIN || -n > INT_MAX)) {
-        return -static_cast<long>(ERROR_GEN_FAILURE);
+        return -long{ERROR_GEN_FAILURE};
     }
     return n;
 }
