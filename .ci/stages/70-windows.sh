@@ -413,8 +413,9 @@ installed_files() {
     (cd "$1" && find . -type f | sed 's|^\./||; s|talvorTargets-[a-z]*\.cmake$|talvorTargets-CONFIG.cmake|' |
         LC_ALL=C sort | tr '\n' ' ')
 }
-package_files="include/talvor/error.hpp include/talvor/export.hpp include/talvor/numtext.hpp"
-package_files+=" lib/cmake/talvor/talvorConfig.cmake lib/cmake/talvor/talvorConfigVersion.cmake"
+# The public headers are those of include/talvor/ in the source tree.
+package_files=$(cd include && LC_ALL=C ls talvor/*.hpp | sed 's|^|include/|' | tr '\n' ' ')
+package_files+="lib/cmake/talvor/talvorConfig.cmake lib/cmake/talvor/talvorConfigVersion.cmake"
 package_files+=" lib/cmake/talvor/talvorTargets-CONFIG.cmake lib/cmake/talvor/talvorTargets.cmake"
 want="bin/talvor.exe $package_files lib/libtalvor_error.a lib/libtalvor_numtext.a"
 want+=" lib/pkgconfig/talvor.pc share/doc/talvor/LICENSE share/doc/talvor/README.md "
