@@ -25,10 +25,10 @@ TALVOR_RUN_TIME_ONLY_ERRORS(TALVOR_ERROR_NUMBER)
 }  // namespace error_number
 
 // A library row's name is its public name.
-#define TALVOR_PUBLIC_NAME_CHECK(number, name, text)               \
-    static_assert(number == error_number::name, "the row " #name   \
-                                                " is named as in " \
-                                                "<talvor/error.hpp>");
+#define TALVOR_PUBLIC_NAME_CHECK(number, name, text)                 \
+    static_assert((number) == error_number::name, "the row " #name   \
+                                                  " is named as in " \
+                                                  "<talvor/error.hpp>");
 TALVOR_LIBRARY_ERRORS(TALVOR_PUBLIC_NAME_CHECK)
 #undef TALVOR_PUBLIC_NAME_CHECK
 
