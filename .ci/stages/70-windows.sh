@@ -150,6 +150,19 @@ TABLE
 summary+=("code page 437 texts: $texts, as expected")
 
 echo "== windows: the real binary's output handles"
+# wine_started COMMAND...: runs COMMAND (a wine run, with the caller's redirections). wine now
+# and then fails to start a program at all (status 1, not a byte written: seen on a loaded
+# 2-core machine), and the program itself ends with status 0 on every path, so a run that ends
+# otherwise is made again, three times in all; a run that really fails, fails each time.
+wine_started() {
+    local start status=0
+    for start in 1 2 3; do
+        status=0
+        "$@" || status=$?
+        [ "$status" != 0 ] || return 0
+    done
+    return "$status"
+}
 exe=build/windows/talvor.exe
 expected=$check/expected-255
 "$linux" 255 >"$expected"
@@ -166,24 +179,24 @@ expect() {
     fi
 }
 status=0
-wine "$exe" 255 >"$check/file" 2>"$check/stderr" </dev/null || status=$?
+wine_started wine "$exe" 255 >"$check/file" 2>"$check/stderr" </dev/null || status=$?
 expect "output to a file" "$status" "$check/file"
-wine "$exe" 255 2>"$check/stderr" </dev/null | cat >"$check/pipe"
+wine_started wine "$exe" 255 2>"$check/stderr" </dev/null | cat >"$check/pipe"
 expect "output to a pipe" "${PIPESTATUS[0]}" "$check/pipe"
 # The reader ends before the program starts writing: every write fails, the run ends normally.
 {
     status=0
-    wine "$exe" 255 2>"$check/stderr" </dev/null || status=$?
+    wine_started wine "$exe" 255 2>"$check/stderr" </dev/null || status=$?
     echo "$status" >"$check/status"
 } | true
 expect "output to a pipe whose reader has gone" "$(cat "$check/status")"
 echo kept >"$check/read-only"
 status=0
-wine "$exe" 255 1<"$check/read-only" 2>"$check/stderr" </dev/null || status=$?
+wine_started wine "$exe" 255 1<"$check/read-only" 2>"$check/stderr" </dev/null || status=$?
 expect "output to a read-only handle" "$status"
 [ "$(cat "$check/read-only")" = kept ]
 status=0
-wine "$exe" 255 >&- 2>"$check/stderr" </dev/null || status=$?
+wine_started wine "$exe" 255 >&- 2>"$check/stderr" </dev/null || status=$?
 expect "output to a closed handle" "$status"
 summary+=("output handles: file, pipe, gone reader, read-only, closed")
 
@@ -203,23 +216,29 @@ socket=
 trap '[ -z "$socket" ] || tmux -S "$socket" kill-server 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
 # pane_rows COLUMNS COMMAND...: the pane's rows once COMMAND has run in a fresh pane.
 pane_count=0
+# A pane on which the command wrote nothing at all before the end marker is wine failing to
+# start it (every command here writes something): the pane is made again, three times in all.
 pane_rows() {
-    local columns=$1 i quoted
+    local columns=$1 i quoted start rows
     shift
     printf -v quoted '%q ' "$@"
-    # A server of its own for each pane, ended before the next one starts.
-    pane_count=$((pane_count + 1))
-    socket=$PWD/build/windows-tmux-$pane_count.sock
-    tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y 40 \
-        "$quoted </dev/null; echo; echo '<<end>>'; sleep 60"
-    for ((i = 0; i < 200; i++)); do
-        tmux -S "$socket" capture-pane -p | grep -q '<<end>>' && break
-        sleep 0.05
+    for start in 1 2 3; do
+        # A server of its own for each pane, ended before the next one starts.
+        pane_count=$((pane_count + 1))
+        socket=$PWD/build/windows-tmux-$pane_count.sock
+        tmux -S "$socket" -f /dev/null new-session -d -x "$columns" -y 40 \
+            "$quoted </dev/null; echo; echo '<<end>>'; sleep 60"
+        for ((i = 0; i < 200; i++)); do
+            tmux -S "$socket" capture-pane -p | grep -q '<<end>>' && break
+            sleep 0.05
+        done
+        rows=$(tmux -S "$socket" capture-pane -p)
+        tmux -S "$socket" display -p '#{pane_title}' >"$check/pane-title"
+        tmux -S "$socket" kill-server
+        rm -f "$socket"
+        sed '/<<end>>/,$d' <<<"$rows" | grep -q '[^[:space:]]' && break
     done
-    tmux -S "$socket" capture-pane -p
-    tmux -S "$socket" display -p '#{pane_title}' >"$check/pane-title"
-    tmux -S "$socket" kill-server
-    rm -f "$socket"
+    printf '%s\n' "$rows"
 }
 hundred="1$(printf '%69s' '')2"
 printf -v bottom '%b' "$(printf '\\x1f%.0s' {1..45})"
@@ -384,7 +403,7 @@ rm -rf "$check/zip"
 mkdir -p "$check/zip"
 unzip -q "$zip" -d "$check/zip"
 status=0
-wine "$check/zip/$top/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
+wine_started wine "$check/zip/$top/talvor.exe" 255 >"$check/zip-255" 2>"$check/stderr" </dev/null || status=$?
 expect "the zip's talvor.exe" "$status" "$check/zip-255"
 summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
 
