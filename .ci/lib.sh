@@ -1,11 +1,50 @@
 # shellcheck shell=bash disable=SC2154
 # Shared helpers of the CI stages. Source it; do not run it.
 #
-# The helpers that keep files (quietly, expected_run, check_run) keep them in $work, the
-# stage's scratch folder, which the stage makes before it calls them (hence SC2154 off above).
+# The helpers that keep files (quietly, expected_run, check_run, check_consumer) keep them in
+# $work, the stage's scratch folder, which the stage makes before it calls them (hence SC2154
+# off above).
+#
+# Sourcing it also sets the stage's failure convention: a check that fails ends in `fail`, whose
+# message says what was expected and what was seen; any other command that fails where the
+# stage does not test its status is reported by the ERR trap below with its file, line and
+# command; cleanups are added with on_exit and run in the reverse order when the stage ends.
+set -eEuo pipefail
 
 # The source tree, whatever the current folder is when a helper runs.
 talvor_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# A failure is reported once: fail leaves a mark that the ERR trap of every shell above it (a
+# subshell's parent, a command substitution's caller) reads, so that only the first, most
+# precise message is shown. The mark is the stage's own: each stage run makes a fresh one.
+if [ -z "${TALVOR_CI_FAILURE_MARK:-}" ] || [ "${TALVOR_CI_MARK_OWNER:-}" != "$$" ]; then
+    TALVOR_CI_FAILURE_MARK=$(mktemp "${TMPDIR:-/tmp}/talvor-ci-failure.XXXXXX")
+    rm -f "$TALVOR_CI_FAILURE_MARK"
+    export TALVOR_CI_FAILURE_MARK TALVOR_CI_MARK_OWNER=$$
+fi
+
+# on_exit COMMAND: COMMAND (a string, run by eval) runs when the stage's shell exits, however it
+# exits; cleanups run last added first, and each runs even when one before it failed.
+talvor_exit_commands=()
+on_exit() { talvor_exit_commands+=("$1"); }
+talvor_run_exit_commands() {
+    local status=$? i
+    for ((i = ${#talvor_exit_commands[@]} - 1; i >= 0; i--)); do
+        (eval "${talvor_exit_commands[i]}") || echo "cleanup failed: ${talvor_exit_commands[i]}" >&2
+    done
+    [ "${TALVOR_CI_MARK_OWNER:-}" != "$$" ] || rm -f "$TALVOR_CI_FAILURE_MARK"
+    exit "$status"
+}
+trap talvor_run_exit_commands EXIT
+
+# The ERR trap: a command whose failure ends the stage, with no fail of its own before it.
+talvor_report_error() {
+    local status=$1 file=$2 line=$3 command=$4
+    [ ! -e "$TALVOR_CI_FAILURE_MARK" ] || return 0
+    : >"$TALVOR_CI_FAILURE_MARK"
+    echo "FAIL: ${file#"$talvor_source_dir"/}:$line: '$command' exited with status $status" >&2
+}
+trap 'talvor_report_error "$?" "${BASH_SOURCE[0]:-$0}" "$LINENO" "$BASH_COMMAND"' ERR
 
 # need_packages PACKAGE...: installs those of the Debian packages that are missing.
 need_packages() {
@@ -27,9 +66,13 @@ need_packages() {
 # build_jobs: how many parallel build jobs the machine takes.
 build_jobs() { nproc 2>/dev/null || echo 2; }
 
-# fail MESSAGE...: ends the stage (or the subshell it is called in) with the message.
+# fail MESSAGE...: ends the stage (or the subshell it is called in) with the message, which
+# names the check, what was expected and what was seen, and the file and line that called it.
 fail() {
-    echo "FAIL: $*" >&2
+    if [ ! -e "$TALVOR_CI_FAILURE_MARK" ]; then
+        : >"$TALVOR_CI_FAILURE_MARK"
+        echo "FAIL: ${BASH_SOURCE[1]#"$talvor_source_dir"/}:${BASH_LINENO[0]}: $*" >&2
+    fi
     exit 1
 }
 
@@ -96,4 +139,101 @@ expected_consumer_output() {
 40000% -> error 13: Type mismatch
 2147483648 -> error 6: Overflow
 EOF
+}
+
+# check_consumer NAME COMMAND...: COMMAND (a consumer of the number library built from
+# tests/consumer/convert.cpp, after an emulator or wine_run if it needs one) run with
+# consumer_args ends with status 0, writes nothing to standard error, and prints
+# expected_consumer_output, line for line (a Windows program's CR LF line ends read as LF).
+check_consumer() {
+    local name=$1 status=0
+    shift
+    "$@" "${consumer_args[@]}" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
+    [ "$status" -eq 0 ] || fail "$name: the consumer exited with status $status, not 0: $(head -c 400 "$work/consumer.err")"
+    [ ! -s "$work/consumer.err" ] ||
+        fail "$name: the consumer wrote to standard error, expected nothing: $(head -c 400 "$work/consumer.err")"
+    diff <(expected_consumer_output) <(tr -d '\r' <"$work/consumer.out") >"$work/consumer.diff" ||
+        fail "$name: the consumer's output differs (< expected, > got):
+$(cat "$work/consumer.diff")"
+}
+
+# development_files LIBDIR CONFIG FILE...: the files a development install holds, sorted, one a
+# line: the public headers of include/talvor/ under include/talvor/, the CMake package in
+# LIBDIR/cmake/talvor/ with the per-configuration file for CONFIG, LIBDIR/pkgconfig/talvor.pc
+# and the FILEs given (the libraries, in the layout of the install at hand).
+development_files() {
+    local libdir=$1 config=$2 header
+    shift 2
+    {
+        for header in "$talvor_source_dir"/include/talvor/*.hpp; do
+            echo "include/talvor/${header##*/}"
+        done
+        printf "$libdir/cmake/talvor/%s\n" talvorConfig.cmake talvorConfigVersion.cmake \
+            "talvorTargets-$config.cmake" talvorTargets.cmake
+        echo "$libdir/pkgconfig/talvor.pc"
+        printf '%s\n' "$@"
+    } | LC_ALL=C sort
+}
+
+# The project's own Debian packages, by name: what a stage installs and removes.
+talvor_packages=(talvor libtalvor-dev libtalvor-numtext1 libtalvor-error1)
+# One run at a time installs them: two CI runs on one machine would remove each other's.
+talvor_package_lock=/run/lock/talvor-ci-packages.lock
+talvor_packages_held=
+# The stage's exit removes the packages only while it holds them (installed, not yet removed):
+# after that they may be another run's.
+talvor_remove_held_packages() {
+    [ -z "$talvor_packages_held" ] || dpkg -r "${talvor_packages[@]}" >/dev/null 2>&1 || true
+}
+
+# with_packages_installed FUNCTION DEB...: installs the packages, runs FUNCTION and removes
+# them again, holding the machine's lock for the project's packages from the check that none of
+# them is installed already (the stage would remove a user's copy) to the removal. The packages
+# are removed when the stage fails inside FUNCTION too.
+with_packages_installed() {
+    local use=$1 package fd
+    shift
+    mkdir -p "${talvor_package_lock%/*}"
+    exec {fd}>"$talvor_package_lock"
+    flock "$fd"
+    for package in "${talvor_packages[@]}"; do
+        if dpkg -s "$package" >/dev/null 2>&1; then
+            fail "$package is installed already, expected none of ${talvor_packages[*]}: this stage would remove it"
+        fi
+    done
+    if [ -z "${talvor_packages_cleanup:-}" ]; then
+        talvor_packages_cleanup=1
+        on_exit talvor_remove_held_packages
+    fi
+    talvor_packages_held=1
+    quietly dpkg -i "$@"
+    "$use"
+    quietly dpkg -r "${talvor_packages[@]}"
+    talvor_packages_held=
+    for package in "${talvor_packages[@]}"; do
+        ! dpkg -s "$package" >/dev/null 2>&1 || fail "$package is still installed after its removal"
+    done
+    exec {fd}>&-
+}
+
+# wine_run OUT ERR COMMAND...: runs COMMAND (wine and a Windows program, or a script that runs
+# one) with standard output to the file OUT and standard error to ERR, and returns its status.
+# wine now and then fails to start a program at all: it ends with a status other than 0 and not
+# a byte written. Every program of the project writes something first (the program its banner,
+# a test its runner's header) and ends with 0 on every path, so such a run, and only such a
+# run, is made again, three runs at most; each restart is logged to $TALVOR_WINE_RESTARTS (the
+# stage's summary counts them). A run that fails with bytes written, or that fails three times,
+# is the program's failure and returns its status.
+wine_run() {
+    local out=$1 err=$2 attempt status
+    shift 2
+    for attempt in 1 2 3; do
+        status=0
+        "$@" >"$out" 2>"$err" || status=$?
+        if [ "$status" = 0 ] || [ -s "$out" ] || [ "$attempt" = 3 ]; then
+            return "$status"
+        fi
+        echo "$*: status $status with nothing written, start $attempt; standard error: $(head -c 300 "$err")" \
+            >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
+    done
 }
