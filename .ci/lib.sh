@@ -37,10 +37,14 @@ talvor_run_exit_commands() {
 }
 trap talvor_run_exit_commands EXIT
 
-# The ERR trap: a command whose failure ends the stage, with no fail of its own before it.
+# The ERR trap: a command whose failure ends the stage, with no fail of its own before it. Only
+# the stage's own shell reports: a command that fails inside a command substitution or a
+# subshell may be one whose status the stage does not need (errexit does not reach into a
+# command substitution), and where the failure matters, the substitution or subshell then fails
+# in the stage's shell, which names it.
 talvor_report_error() {
     local status=$1 file=$2 line=$3 command=$4
-    [ ! -e "$TALVOR_CI_FAILURE_MARK" ] || return 0
+    [ "$BASH_SUBSHELL" = 0 ] && [ ! -e "$TALVOR_CI_FAILURE_MARK" ] || return 0
     : >"$TALVOR_CI_FAILURE_MARK"
     echo "FAIL: ${file#"$talvor_source_dir"/}:$line: '$command' exited with status $status" >&2
 }
