@@ -188,4 +188,24 @@ TEST(HelpScreenInTheManualPage, TheWarningIsTheProgramsWarning) {
         << "docs/talvor.1 should say \"" << count << "\" of the warning, not: " << warning.lead;
 }
 
+// README.md and the manual page show the report of a failure while the warning is written: a
+// device error at the warning's first line of text. Its address is that statement's number,
+// which moves when a statement is added before it (a new line of the help screen).
+TEST(ReportInTheDocuments, NamesTheAddressOfTheWarningsFirstLineOfText) {
+    std::string report = talvor_test::untrapped_report(
+        "Device I/O error", talvor_test::statement_address(talvor::converter::number_of(
+                                talvor_test::Statement::print_warning_not_valid)));
+    report = report.substr(2, report.size() - 4);  // without the line ends around it
+    for (const char* document : {"README.md", "docs/talvor.1"}) {
+        int shown = 0;
+        for (const std::string& line : lines_of(read_document(document))) {
+            if (line.find(" at address 0000:") != std::string::npos) {
+                ++shown;
+                EXPECT_EQ(line, report) << document;
+            }
+        }
+        EXPECT_EQ(shown, 1) << document << " should show the report once";
+    }
+}
+
 }  // namespace
