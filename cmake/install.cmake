@@ -281,9 +281,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_NAME libtalvor-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
     "TALVOR number library: development files\n"
-    "The static library that reads and writes the numbers of the TALVOR\n"
-    "converter exactly (parse_number, format_decimal, format_hex,\n"
-    "round_to_long), with its C++ headers, a CMake package\n"
+    "The static library of the TALVOR converter's number rules (the functions\n"
+    "of <talvor/numtext.hpp>), which read, round, compare and write numbers\n"
+    "exactly as the converter does, with its C++ headers, a CMake package\n"
     "(find_package(talvor), target talvor::numtext) and a pkg-config file.")
 foreach(component PROGRAM_PACKAGE DEVELOPMENT_PACKAGE)
     string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})

@@ -35,13 +35,12 @@ const ConsoleState& console_state() noexcept;
 // Fills the console state: the mode, the width, the cursor. Cannot fail.
 void probe_console() noexcept;
 
-// Writes `text` and a line end. In stream mode a device failure while writing raises the
-// run-time error that the platform layer's write-failure table gives it
-// (platform::classify_write_failure: device_io_error, device_unavailable or permission_denied,
-// and on Windows also device_timeout, device_fault, out_of_paper, disk_not_ready or
-// disk_media_error); the bytes before the failing one have been written, the rest of the line
-// and its line end have not. A full disk loses the failing byte silently and output goes on.
-// Screen output cannot fail.
+// Writes `text` and a line end. In stream mode a write that fails has the outcome that the
+// platform layer's table of write failures gives its code, through
+// platform::classify_write_failure: the table is `write_failures` in runtime/platform_posix.cpp
+// and in runtime/platform_windows.cpp. When the outcome is a run-time error, the bytes before
+// the failing one have been written, the rest of the line and its line end have not. Screen
+// output cannot fail.
 void print_line(std::string_view text);
 
 // Writes a piece of a run-time report character by character, with write failures ignored,

@@ -26,6 +26,7 @@ ALLOWED = {
     # Placeholders: one folder or file for each target, platform or build.
     "fuzz/corpus/<target>/": "the seed folder of each fuzz target",
     "runtime/platform_<name>.cpp": "the platform layer of a new platform",
+    ".ci/stages/NN-name.sh": "the script of a new CI stage, named by its number and name",
 }
 
 _TOP = "|".join(re.escape(folder) for folder in TOP_FOLDERS)
