@@ -34,8 +34,7 @@ gcc -O2 -o "$work/peak_memory" bench/process/peak_memory.c
 
 # peak_memory PROGRAM ARG...: the median peak resident memory of five runs, in KiB.
 peak_memory() {
-    local i
-    for i in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         "$work/peak_memory" "$@"
     done | sort -n | sed -n 3p
 }

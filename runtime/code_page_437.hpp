@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/character_set.hpp"
+
 namespace talvor::runtime {
 
 // The Unicode character that shows byte `b`: 32 to 126 as themselves, 0 as a blank, and every
@@ -14,15 +16,6 @@ char32_t glyph_character(std::uint8_t b) noexcept;
 
 // The same character encoded in UTF-8: one to three bytes, never a control byte.
 std::string_view glyph_utf8(std::uint8_t b) noexcept;
-
-// The character sets in which a terminal can take the glyphs.
-enum class CharacterSet : std::uint8_t {
-    utf8,             // every glyph as its UTF-8 sequence
-    utf8_without_c1,  // UTF-8, but "?" for each glyph whose sequence holds a byte 0x80 to 0x9F
-    latin1,           // ISO 8859-1: one byte a glyph
-    latin9,  // ISO 8859-15: Latin-1 with eight of its signs replaced (¼ and ½ among them)
-    ascii,   // only the glyphs of bytes 32 to 126 as themselves
-};
 
 // What a terminal of character set `set` is sent to show byte `b`'s glyph in one cell: its
 // UTF-8 sequence, its byte in an 8-bit set, or "?" where the set lacks the glyph. No set sends a

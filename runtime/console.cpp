@@ -31,11 +31,11 @@ struct PendingOutput {
 PendingOutput pending;
 
 std::uint8_t& current_column() {
-    return state.stdout_not_terminal ? state.stream_column : state.cursor_column;
+    return state.stdout_is_terminal ? state.cursor_column : state.stream_column;
 }
 
 void flush(OnFailure on_failure) {
-    if (!state.stdout_not_terminal) {
+    if (state.stdout_is_terminal) {
         screen::flush();
         return;
     }
@@ -86,7 +86,7 @@ std::uint8_t column_after_byte(std::uint8_t column, std::uint8_t b) {
 }
 
 void put_char(std::uint8_t b, OnFailure on_failure) {
-    if (!state.stdout_not_terminal) {
+    if (state.stdout_is_terminal) {
         screen::put_char(state, b);
         return;
     }
@@ -109,9 +109,9 @@ const ConsoleState& console_state() noexcept {
 void probe_console() noexcept {
     platform::Device& device = platform::device();
     state = ConsoleState{};
-    state.stdout_not_terminal = !device.is_terminal(platform::standard_output);
-    state.stdin_not_terminal = !device.is_terminal(platform::standard_input);
-    if (!state.stdout_not_terminal) {
+    state.stdout_is_terminal = device.is_terminal(platform::standard_output);
+    state.stdin_is_terminal = device.is_terminal(platform::standard_input);
+    if (state.stdout_is_terminal) {
         state.screen_width =
             screen::screen_width_for(device.terminal_columns(platform::standard_output));
         state.character_set = device.terminal_character_set(platform::standard_output);
@@ -175,7 +175,7 @@ void report_line_end() noexcept {
 // and sends no sequence that sets a mode, so the cursor is already where the layer's cursor
 // is, and visible if it was visible before the run.
 void console_shutdown() noexcept {
-    if (!state.stdout_not_terminal) {
+    if (state.stdout_is_terminal) {
         screen::flush();
     }
     pending.size = 0;

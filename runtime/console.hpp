@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/code_page_437.hpp"
+#include "runtime/character_set.hpp"
 #include "runtime/strings.hpp"
 
 namespace talvor::runtime {
 
 struct ConsoleState {
-    bool stdout_not_terminal = false;  // standard output is not a terminal: stream mode
-    bool stdin_not_terminal = false;   // standard input is not a terminal
+    bool stdout_is_terminal = true;  // standard output is a terminal: screen mode
+    bool stdin_is_terminal = true;   // standard input is a terminal
     // Columns of the screen: the terminal's width, 1 to 254 (80 in stream mode); also the line
     // width of fits_on_line.
     std::uint8_t screen_width = 80;

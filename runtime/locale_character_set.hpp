@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "runtime/code_page_437.hpp"
+#include "runtime/character_set.hpp"
 
 namespace talvor::runtime {
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/code_page_437.hpp"
+#include "runtime/character_set.hpp"
 
 namespace talvor::runtime::platform {
 

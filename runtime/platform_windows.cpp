@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "error/error.hpp"
+#include "runtime/code_page_437.hpp"
 #include "runtime/control_bytes.hpp"
 #include "runtime/platform_shared.hpp"
 #include "runtime/windows_console.hpp"

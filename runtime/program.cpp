@@ -83,7 +83,7 @@ void key_prompt() noexcept {
 void finish_run() noexcept {
     errors.in_handler = true;
     const ConsoleState& console = console_state();
-    if (errors.error_code != 0 && !console.stdin_not_terminal && !console.stdout_not_terminal) {
+    if (errors.error_code != 0 && console.stdin_is_terminal && console.stdout_is_terminal) {
         key_prompt();
     }
     console_shutdown();

@@ -67,7 +67,7 @@ TEST_F(ScreenConsole, WidthIsTheTerminalsWithinOneTo254And80WhenUnknown) {
                  {132, 132}, {254, 254}, {255, 254}, {256, 254}, {1000, 254}};
     for (const auto& c : cases) {
         start(c.columns);
-        EXPECT_FALSE(console_state().stdout_not_terminal);
+        EXPECT_TRUE(console_state().stdout_is_terminal);
         EXPECT_EQ(console_state().screen_width, c.width) << c.columns;
         EXPECT_EQ(column(), 1);
     }

@@ -209,23 +209,65 @@ bool waits_to_write(pid_t pid) {
     return true;
 }
 
-// Reads what is left in the pipe `fd` until its writers have all gone, for at most `bound_ms`.
-std::string read_to_end(int fd, int bound_ms) {
+// Reads the pipe `fd` until its writers have all gone. Called once the run has ended, when the
+// program's handle of it is closed, so the end is certain and needs no bound.
+std::string read_to_end(int fd) {
     std::string text;
     char buffer[512];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10) <= 0) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
             continue;
         }
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) {
-            break;
+            return text;
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    return text;
+}
+
+// Stops the output of the terminal whose master is `master`, as a user's Ctrl-S does: the stop
+// character typed at the terminal, with IXON set on its slave side `slave_fd` (held open, so
+// that the line discipline takes the character). The line discipline takes typed input in a
+// kernel worker, some time after the master's write has returned; a program started before
+// then writes freely. So the stop is waited for: in packet mode the master is told of it by a
+// status byte with TIOCPKT_STOP set, which stays there until read, however late the test
+// looks. False when the stop could not be made, or was not reported within the bound.
+bool stop_output(int master, int slave_fd) {
+    termios settings{};
+    if (::tcgetattr(slave_fd, &settings) != 0) {
+        return false;
+    }
+    settings.c_iflag |= IXON;
+    int packet_mode = 1;
+    const char stop = static_cast<char>(settings.c_cc[VSTOP]);
+    if (::tcsetattr(slave_fd, TCSANOW, &settings) != 0 ||
+        ::ioctl(master, TIOCPKT, &packet_mode) != 0 || ::write(master, &stop, 1) != 1) {
+        return false;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{master, POLLIN | POLLPRI, 0};
+        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        // A read in packet mode gives one status byte alone, or TIOCPKT_DATA and data.
+        unsigned char packet[64];
+        const ssize_t n = ::read(master, packet, sizeof packet);
+        if (n <= 0) {
+            return false;
+        }
+        if (packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_STOP) != 0) {
+            return true;
+        }
+    }
 }
 
 }  // namespace
@@ -240,19 +282,19 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     }
     const winsize size{24, 80, 0, 0};
     ::ioctl(master, TIOCSWINSZ, &size);
-    // Output is stopped as a user's Ctrl-S stops it: the stop character typed at the terminal,
-    // with the slave side open so that the line discipline takes it.
+    // Output is stopped before the program starts, so that its first write to the terminal
+    // waits; the test keeps the slave side open until the hang-up.
     const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    termios settings{};
-    ::tcgetattr(held, &settings);
-    settings.c_iflag |= IXON;
-    ::tcsetattr(held, TCSANOW, &settings);
-    const char stop = static_cast<char>(settings.c_cc[VSTOP]);
-    if (::write(master, &stop, 1) != 1) {
-        ::close(held);
+    if (held < 0 || !stop_output(master, held)) {
+        if (held >= 0) {
+            ::close(held);
+        }
         ::close(master);
+        ::close(error_pipe[0]);
+        ::close(error_pipe[1]);
         return result;
     }
+    result.output_stopped = true;
 
     std::vector<std::string> command = talvor_command(args);
     const std::vector<char*> argv = argv_of(command);
@@ -284,10 +326,11 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     }
     ::close(error_pipe[1]);
 
-    // Up to the bound, the program must come to wait in a write or a poll; then its terminal
-    // goes.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    // The program must come to wait in a write or a poll: its output is stopped, so its first
+    // write to the terminal waits, and goes on waiting until the hang-up. The state lasts, so
+    // the bound only catches a program that never writes or never waits. Then its terminal
+    // goes, and the run must end within the bound.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
     int status = 0;
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
@@ -301,6 +344,7 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     ::close(held);
     ::close(master);
 
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
     while (!ended && std::chrono::steady_clock::now() < deadline) {
         ended = ::waitpid(child, &status, WNOHANG) == child;
         if (!ended) {
@@ -312,7 +356,7 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
     }
-    result.error_output = read_to_end(error_pipe[0], 1'000);
+    result.error_output = read_to_end(error_pipe[0]);
     ::close(error_pipe[0]);
     if (!result.hung && WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);

@@ -45,6 +45,7 @@ struct HangUpRun {
     int exit_status = -1;  // -1 when the run did not exit normally
     int signal = 0;        // the signal that ended the run, 0 when it exited
     bool hung = false;
+    bool output_stopped = false;  // the terminal reported its output stopped before the start
     bool blocked_before_hang_up = false;  // the program was seen waiting, blocked in its output
     std::string error_output;
 };

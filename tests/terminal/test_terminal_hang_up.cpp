@@ -19,6 +19,7 @@ TEST(TerminalHangUp, OutputStoppedThenTheTerminalClosedEndsTheRunWithStatusZero)
         for (const auto& args : runs) {
             SCOPED_TRACE((nonblocking ? "non-blocking output, talvor " : "talvor ") + args[0]);
             const talvor_test::HangUpRun run = run_hung_up_on_pty(args, nonblocking);
+            ASSERT_TRUE(run.output_stopped);
             EXPECT_TRUE(run.blocked_before_hang_up);
             EXPECT_FALSE(run.hung);
             EXPECT_EQ(run.signal, 0);
