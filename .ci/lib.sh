@@ -241,3 +241,50 @@ wine_run() {
             >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
     done
 }
+
+# start_wine NAME: the wine of the Windows stages, for the stage NAME: the environment of every
+# run (wine turns the Linux argument bytes into UTF-16 by the Linux locale; without
+# WINEDEBUG=-all it writes its own messages to standard error), the prefix build/wine-prefix,
+# made if absent, and one wine server kept for the whole stage (wineserver -p), which the stage
+# ends when it ends. The restarts of wine_run, .ci/wine-emulator.sh and the stages' own runs on
+# a console are logged to build/wine-restarts-NAME.log, emptied here (see wine_restarts).
+start_wine() {
+    export LC_ALL=C.UTF-8 WINEDEBUG=-all
+    export WINEPREFIX=$talvor_source_dir/build/wine-prefix
+    export TALVOR_WINE_RESTARTS=$talvor_source_dir/build/wine-restarts-$1.log
+    mkdir -p "$talvor_source_dir/build"
+    : >"$TALVOR_WINE_RESTARTS"
+    if [ ! -e "$WINEPREFIX/system.reg" ]; then
+        local prefix_start=$SECONDS
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+        echo "== wine prefix made in $((SECONDS - prefix_start)) s"
+    fi
+    wineserver -p
+    on_exit 'wineserver -k 2>/dev/null || true'
+    # The first run in a server starts wine's own services, which stay as long as the server
+    # does and would hold on to that run's standard output: started here, they hold nothing of a
+    # test's.
+    wineboot </dev/null >/dev/null 2>&1
+}
+
+# wine_restarts: the summary line of the stage's wine runs made again (the log's lines after it).
+wine_restarts() {
+    local count
+    count=$(wc -l <"$TALVOR_WINE_RESTARTS")
+    echo "wine starts made again: $count"
+    sed 's/^/    /' "$TALVOR_WINE_RESTARTS"
+}
+
+# windows_build TARGET...: configures the windows preset with .ci/wine-emulator.sh as its
+# emulator, so that the runs of its tests and of the command in talvor_command.txt follow
+# wine_run's rule, and builds the TARGETs (all: everything). After start_wine: the build lists
+# each suite's cases by running it.
+windows_build() {
+    local emulator=$talvor_source_dir/.ci/wine-emulator.sh command
+    cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+    cmake --build --preset windows --target "$@"
+    command=$(cat "$talvor_source_dir/build/windows/talvor_command.txt")
+    [ "${command%%$'\n'*}" = "$emulator" ] ||
+        fail "build/windows/talvor_command.txt: expected the emulator $emulator first, found: $command"
+}

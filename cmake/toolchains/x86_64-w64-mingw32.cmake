@@ -23,7 +23,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# An absolute path: the end-to-end tests start the emulator with execv, which does not search
-# PATH.
-find_program(TALVOR_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TALVOR_WINE})
+# wine, unless an emulator is given (the CI gives .ci/wine-emulator.sh, which runs wine and makes
+# a run again when wine failed to start the program). An absolute path: the end-to-end tests
+# start the emulator with execv, which does not search PATH.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(TALVOR_WINE wine REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TALVOR_WINE})
+endif()
