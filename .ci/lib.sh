@@ -268,10 +268,12 @@ start_wine() {
     wineboot </dev/null >/dev/null 2>&1
 }
 
-# wine_restarts: the summary line of the stage's wine runs made again (the log's lines after it).
+# wine_restarts: the summary line of the stage's wine runs made again, the log's lines after it.
+# A restart's line holds ": status N with nothing written, start K" (its standard error, which
+# wine_run adds, may take more lines).
 wine_restarts() {
     local count
-    count=$(wc -l <"$TALVOR_WINE_RESTARTS")
+    count=$(grep -c ': status [0-9]* with nothing written, start ' "$TALVOR_WINE_RESTARTS" || true)
     echo "wine starts made again: $count"
     sed 's/^/    /' "$TALVOR_WINE_RESTARTS"
 }

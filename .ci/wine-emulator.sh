@@ -18,8 +18,9 @@ for attempt in 1 2 3; do
     if [ "$status" = 0 ] || [ -s "$out" ] || [ "$attempt" = 3 ]; then
         break
     fi
-    echo "wine $*: status $status with nothing written, start $attempt" \
-        >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
+    # One line whatever the arguments hold (an output check's tail may hold a line end).
+    printf 'wine%s: status %d with nothing written, start %d\n' "$(printf ' %q' "$@")" "$status" \
+        "$attempt" >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
 done
 cat "$out" || exit 125
 exit "$status"

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The Windows build as a port takes it: the zip, whose one top folder holds talvor.exe, which
+# must give the bytes of the Linux program, the README and the licence; the install of the
+# windows build and of its libraries alone as DLLs, their files, the DLLs' exports and imports;
+# and consumers built against each install, run under wine. Every wine run follows wine_run's
+# rule (.ci/lib.sh).
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need_packages cmake ninja-build g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 pkg-config unzip
+
+start=$SECONDS
+summary=()
+start_wine library
+
+windows_build all
+# The Linux reference.
+cmake --preset gcc >/dev/null
+cmake --build --preset gcc --target talvor
+linux=build/gcc/talvor
+work=$PWD/build/windows-library-check
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "== windows: the zip"
+rm -f build/windows/talvor-*.zip
+(cd build/windows && cpack -G ZIP >/dev/null)
+# One top folder of the zip's own name, holding the program, the README and the licence and
+# nothing else (the folder's own entry, should the zip have one, aside).
+top=talvor-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)-windows-x86_64
+zip=build/windows/$top.zip
+unzip -Z1 "$zip" >"$work/zip-entries"
+listing=$(grep -vxF "$top/" "$work/zip-entries" | LC_ALL=C sort | tr '\n' ' ')
+[ "$listing" = "$top/LICENSE $top/README.md $top/talvor.exe " ] ||
+    fail "the zip: expected $top/LICENSE $top/README.md $top/talvor.exe, it holds: $listing"
+mkdir -p "$work/zip"
+unzip -q "$zip" -d "$work/zip"
+"$linux" 255 >"$work/expected-255"
+status=0
+wine_run "$work/zip-255" "$work/stderr" wine "$work/zip/$top/talvor.exe" 255 </dev/null || status=$?
+if [ "$status" != 0 ] || [ -s "$work/stderr" ]; then
+    fail "the zip's talvor.exe 255: expected status 0 and nothing on standard error, got status $status and: $(head -c 200 "$work/stderr")"
+fi
+cmp -s "$work/zip-255" "$work/expected-255" ||
+    fail "the zip's talvor.exe 255: expected the bytes of the Linux program ($(od -An -c "$work/expected-255")), got: $(od -An -c "$work/zip-255")"
+summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
+
+echo "== windows: the library, installed and used"
+# What an MSYS2 or vcpkg port does: `cmake --install` of the windows build lays out bin/talvor.exe,
+# share/doc/talvor/, the static libraries, the headers, the CMake package and talvor.pc; a build
+# of the libraries alone (TALVOR_BUILD_PROGRAM=OFF) as DLLs puts them in bin/ and their import
+# libraries in lib/. Each DLL exports the names of .ci/exports/ (those of the Linux .so) and
+# imports the system's DLLs and the project's own alone (libstdc++, libgcc, winpthread and libssp
+# are linked in). A consumer built with the mingw toolchain against each install, by its CMake
+# package and by talvor.pc, runs under wine and catches in its executable the RunError that the
+# number library throws (error 6 for 1E999, raised inside the DLL in the shared install).
+library_start=$SECONDS
+library=$PWD/build/windows-library
+rm -rf "$library"
+mkdir -p "$library"
+toolchain=$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake
+cmake --install build/windows --prefix "$library/static" >/dev/null
+cmake -S . -B "$library/shared-build" -G Ninja --toolchain "$toolchain" -DBUILD_SHARED_LIBS=ON \
+    -DTALVOR_BUILD_PROGRAM=OFF -DTALVOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$library/shared-build" >/dev/null
+cmake --install "$library/shared-build" --prefix "$library/shared" >/dev/null
+# installed_files PREFIX: the files under PREFIX, sorted, one a line, the CMake package's
+# per-configuration file named for any configuration (talvorTargets-CONFIG.cmake).
+installed_files() {
+    (cd "$1" && find . -type f) >"$library/found"
+    sed 's|^\./||; s|talvorTargets-[a-z]*\.cmake$|talvorTargets-CONFIG.cmake|' "$library/found" |
+        LC_ALL=C sort
+}
+installed_files "$library/static" >"$library/static.files"
+development_files lib CONFIG bin/talvor.exe lib/libtalvor_error.a lib/libtalvor_numtext.a \
+    share/doc/talvor/LICENSE share/doc/talvor/README.md >"$library/static.expected"
+diff "$library/static.expected" "$library/static.files" >"$library/static.diff" ||
+    fail "the windows build's install: expected the files of a development install with the program and its documents, it differs (< expected, > installed):
+$(cat "$library/static.diff")"
+installed_files "$library/shared" >"$library/shared.files"
+development_files lib CONFIG bin/libtalvor_error.dll bin/libtalvor_numtext.dll \
+    lib/libtalvor_error.dll.a lib/libtalvor_numtext.dll.a >"$library/shared.expected"
+diff "$library/shared.expected" "$library/shared.files" >"$library/shared.diff" ||
+    fail "the shared libraries' install: expected the files of a development install with the DLLs and their import libraries, it differs (< expected, > installed):
+$(cat "$library/shared.diff")"
+# A consumer of the DLLs imports their names: TALVOR_DLL from talvor.pc and the CMake package of
+# the shared install, and from neither of the static one's.
+grep -q '^Cflags: .* -DTALVOR_DLL$' "$library/shared/lib/pkgconfig/talvor.pc" ||
+    fail "the shared install's talvor.pc: expected -DTALVOR_DLL at the end of its Cflags, found: $(grep '^Cflags' "$library/shared/lib/pkgconfig/talvor.pc" || true)"
+if grep -n TALVOR_DLL "$library/static/lib/pkgconfig/talvor.pc" "$library/static/lib/cmake/talvor/"*.cmake \
+    >"$library/static-dll-names"; then
+    fail "the static install: expected no TALVOR_DLL in talvor.pc and its CMake package, found:
+$(cat "$library/static-dll-names")"
+fi
+
+# dll_exports DLL: the demangled names of the DLL's export table, one a line.
+dll_exports() {
+    x86_64-w64-mingw32-objdump -p "$1" |
+        sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]*\[ *[0-9]+\] / {print $NF}' |
+        c++filt | LC_ALL=C sort -u
+}
+# dll_imports BINARY: the DLLs that BINARY loads, one a line.
+dll_imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort -u; }
+for name in error numtext; do
+    dll=$library/shared/bin/libtalvor_$name.dll
+    # A PE export table names the type information, not the string of its name that it points
+    # to, which the DLL keeps as its own data: the ELF list's "typeinfo name" line is left out.
+    grep -vx 'typeinfo name for talvor::RunError' ".ci/exports/$name.exports" >"$library/$name.exports"
+    dll_exports "$dll" >"$library/$name.exported"
+    diff "$library/$name.exports" "$library/$name.exported" >"$library/$name.exports.diff" ||
+        fail "$dll: expected the exports of .ci/exports/$name.exports, it exports other names (< allowed, > exported):
+$(cat "$library/$name.exports.diff")"
+    allowed='ADVAPI32.dll KERNEL32.dll msvcrt.dll'
+    [ "$name" = error ] || allowed+=' libtalvor_error.dll'
+    for import in $(dll_imports "$dll"); do
+        [[ " $allowed " == *" $import "* ]] ||
+            fail "$dll: expected it to load only $allowed, it loads $import, neither a system DLL nor the project's"
+    done
+done
+
+# consumer PREFIX PROGRAM ARG...: PROGRAM run under wine (wine_run) with the prefix's DLLs and the
+# toolchain's (winpthread, for a build by talvor.pc against the import libraries, which -static
+# would not take) on its path; its standard output and standard error are written out as
+# check_consumer reads them (its standard output is in text mode: CR LF line ends).
+consumer() {
+    local prefix=$1 program=$2 status=0
+    shift 2
+    WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w /usr/x86_64-w64-mingw32/lib)" \
+        wine_run "$library/consumer-run.out" "$library/consumer-run.err" wine "$program" "$@" ||
+        status=$?
+    cat "$library/consumer-run.out"
+    cat "$library/consumer-run.err" >&2
+    return "$status"
+}
+consumers=0
+for flavour in static shared; do
+    prefix=$library/$flavour
+    # The toolchain file finds packages under the mingw root alone: the package's folder is
+    # named as a port's build names it.
+    cmake -S tests/consumer -B "$library/$flavour-consumer" -G Ninja --toolchain "$toolchain" \
+        -Dtalvor_DIR="$prefix/lib/cmake/talvor" >/dev/null
+    cmake --build "$library/$flavour-consumer" >/dev/null
+    exe=$library/$flavour-consumer/convert.exe
+    if [ "$flavour" = shared ]; then
+        grep -q -- '-DTALVOR_DLL' "$library/$flavour-consumer/build.ninja" ||
+            fail "the CMake package's shared talvor::numtext: expected -DTALVOR_DLL in its consumer's build.ninja, found none"
+    fi
+    check_consumer "the $flavour install's consumer by its CMake package" consumer "$prefix" "$exe"
+    # By talvor.pc, as a build without CMake takes it.
+    pc_exe=$library/$flavour-pkg-config.exe
+    static=-static
+    [ "$flavour" = static ] || static="-static-libgcc -static-libstdc++"
+    # shellcheck disable=SC2046,SC2086  # pkg-config's words are the compiler's arguments
+    x86_64-w64-mingw32-g++-posix -std=c++17 -O1 $static tests/consumer/convert.cpp -o "$pc_exe" \
+        $(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs talvor)
+    check_consumer "the $flavour install's consumer by talvor.pc" consumer "$prefix" "$pc_exe"
+    if [ "$flavour" = shared ]; then
+        for program in "$exe" "$pc_exe"; do
+            dll_imports "$program" >"$library/imports"
+            grep -qx libtalvor_numtext.dll "$library/imports" ||
+                fail "$program: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$library/imports")"
+        done
+    fi
+    consumers=$((consumers + 2))
+done
+summary+=("library: the windows install and the DLLs' (TALVOR_BUILD_PROGRAM=OFF) laid out, exports and imports checked, $consumers consumers run under wine, $((SECONDS - library_start)) s")
+
+summary+=("$(wine_restarts)")
+summary+=("stage: $((SECONDS - start)) s")
+printf '%s\n' "${summary[@]}"
