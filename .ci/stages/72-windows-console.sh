@@ -35,11 +35,12 @@ mkdir -p "$panes"
 on_exit 'for socket in "$panes"/*.sock; do [ ! -S "$socket" ] || tmux -S "$socket" kill-server 2>/dev/null || true; done'
 # pane_rows COLUMNS COMMAND...: the rows of a fresh pane of COLUMNS columns and 40 rows once
 # COMMAND has run in it with its standard input from /dev/null; the pane's title is left in
-# $check/pane-title. After the command the pane shows a blank line and <<end STATUS>>, which the
-# rows given show as <<end>>. wine_run's rule, for a run on a console: a run that ended with a
-# status other than 0 and put nothing on the pane before the end line is wine failing to start
-# the program, and only such a run is made again, in a fresh pane, three runs at most, each
-# restart logged to $TALVOR_WINE_RESTARTS.
+# $check/pane-title. After the command the pane shows a line end and <<end STATUS>> (on a row of
+# the command's output, where the command moved the cursor back), which the rows given show as
+# <<end>>. wine_run's rule, for a run on a console: a run that ended with a status other than 0
+# and put nothing on the pane before the end mark is wine failing to start the program, and only
+# such a run is made again, in a fresh pane, three runs at most, each restart logged to
+# $TALVOR_WINE_RESTARTS.
 pane_rows() {
     local columns=$1 quoted attempt i socket rows status
     shift
@@ -58,10 +59,10 @@ pane_rows() {
         tmux -S "$socket" display -p '#{pane_title}' >"$check/pane-title"
         tmux -S "$socket" kill-server
         rm -f "$socket"
-        status=$(sed -n 's/^<<end \([0-9]*\)>>$/\1/p' <<<"$rows")
-        [ -n "$status" ] || fail "a pane of $columns columns running $quoted: expected the line <<end STATUS>> within 30 s, the pane shows:
+        status=$(sed -n 's/.*<<end \([0-9]*\)>>.*/\1/p' <<<"$rows")
+        [ -n "$status" ] || fail "a pane of $columns columns running $quoted: expected the end mark <<end STATUS>> within 30 s, the pane shows:
 $rows"
-        if [ "$status" = 0 ] || [[ $(sed '/^<<end [0-9]*>>$/,$d' <<<"$rows") = *[^[:space:]]* ]] ||
+        if [ "$status" = 0 ] || [[ $(sed '/<<end [0-9]*>>/,$d' <<<"$rows") = *[^[:space:]]* ]] ||
             [ "$attempt" = 3 ]; then
             break
         fi
