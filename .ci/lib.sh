@@ -290,3 +290,81 @@ windows_build() {
     [ "${command%%$'\n'*}" = "$emulator" ] ||
         fail "build/windows/talvor_command.txt: expected the emulator $emulator first, found: $command"
 }
+
+# check_output EXPECTED_FILE COMMAND...: COMMAND ends with status 0, writes nothing to standard
+# error and prints exactly the lines of EXPECTED_FILE (for the programs whose output is not the
+# consumer project's: check_consumer above is for that one).
+check_output() {
+    local expected=$1 status=0
+    shift
+    "$@" >"$work/output.out" 2>"$work/output.err" </dev/null || status=$?
+    [ "$status" -eq 0 ] ||
+        fail "$*: exited with status $status, expected 0; standard error: $(head -c 400 "$work/output.err")"
+    [ ! -s "$work/output.err" ] ||
+        fail "$*: wrote to standard error, expected nothing: $(head -c 400 "$work/output.err")"
+    diff "$expected" "$work/output.out" >"$work/output.diff" ||
+        fail "$*: the output differs (< expected, > got):
+$(cat "$work/output.diff")"
+}
+
+# check_install_tree PACKAGE_FOLDER ROOT [program|development] [debian]: the files of an install
+# under ROOT (both components by default), each one where it belongs, and nothing else; with
+# "debian", also the files that only the project's own Debian packages hold. PACKAGE_FOLDER is
+# the package/ folder of the build that was installed, which holds the generated manual page,
+# copyright file and changelog that the installed ones are compared with.
+check_install_tree() {
+    local package=$1 root=$2 part=${3:-both} debian=${4:-} source=$talvor_source_dir
+    if [ "$part" != development ]; then
+        [ -x "$root/bin/talvor" ] || fail "expected the program $root/bin/talvor, found none"
+        zcmp -s "$root/share/man/man1/talvor.1.gz" "$package/talvor.1" ||
+            fail "expected $root/share/man/man1/talvor.1.gz to be $package/talvor.1 compressed: missing or other bytes"
+        cmp -s "$root/share/doc/talvor/README.md" "$source/README.md" ||
+            fail "expected $root/share/doc/talvor/README.md to be README.md: missing or other bytes"
+        cmp -s "$root/share/doc/talvor/LICENSE" "$source/LICENSE" ||
+            fail "expected $root/share/doc/talvor/LICENSE to be LICENSE: missing or other bytes"
+        if [ -n "$debian" ]; then
+            cmp -s "$root/share/doc/talvor/copyright" "$package/copyright" ||
+                fail "expected $root/share/doc/talvor/copyright to be $package/copyright: missing or other bytes"
+            zcmp -s "$root/share/doc/talvor/changelog.gz" "$package/changelog" ||
+                fail "expected $root/share/doc/talvor/changelog.gz to be $package/changelog compressed: missing or other bytes"
+            [ -f "$root/share/lintian/overrides/talvor" ] ||
+                fail "expected the lintian override $root/share/lintian/overrides/talvor, found none"
+        fi
+    fi
+    if [ "$part" != program ]; then
+        # Only the public headers, as they stand in include/talvor/.
+        diff -r "$root/include/talvor" "$source/include/talvor" >"$work/tree.diff" 2>&1 ||
+            fail "expected the headers in $root/include/talvor to be those of include/talvor/:
+$(cat "$work/tree.diff")"
+        local config libdir f
+        config=$(find "$root" -name talvorConfig.cmake)
+        [ -n "$config" ] || fail "expected a CMake package (talvorConfig.cmake) in $root, found none"
+        libdir=$(dirname "$(dirname "$(dirname "$config")")")
+        for f in libtalvor_numtext.a libtalvor_error.a cmake/talvor/talvorConfigVersion.cmake \
+            cmake/talvor/talvorTargets.cmake pkgconfig/talvor.pc; do
+            [ -f "$libdir/$f" ] || fail "expected $libdir/$f, found none"
+        done
+        [ ! -e "$libdir/libtalvor_runtime.a" ] ||
+            fail "expected no run time library in $libdir, found libtalvor_runtime.a"
+        # The number library needs nothing of the run time: the error type comes from the
+        # error target, and raise_error is inline.
+        nm -C --undefined-only "$libdir/libtalvor_numtext.a" >"$work/tree.nm"
+        local needs
+        needs=$(grep -o 'talvor::runtime::[a-z_:]*' "$work/tree.nm" | LC_ALL=C sort -u || true)
+        [ -z "$needs" ] || fail "expected libtalvor_numtext.a to need nothing of the run time, it needs: $needs"
+        if [ -n "$debian" ]; then
+            cmp -s "$root/share/doc/libtalvor-dev/copyright" "$package/copyright" ||
+                fail "expected $root/share/doc/libtalvor-dev/copyright to be $package/copyright: missing or other bytes"
+        fi
+    fi
+    # Nothing else: every file lies in one of the project's own places, and the Debian files
+    # only in a Debian package.
+    local allowed='^(bin/talvor|share/man/man1/talvor\.1\.gz|share/doc/talvor/(README\.md|LICENSE)|include/talvor/|lib(64)?/([a-z0-9_]+-linux-[a-z0-9]+/)?(libtalvor_[a-z]+\.a|cmake/talvor/|pkgconfig/talvor\.pc))'
+    if [ -n "$debian" ]; then
+        allowed+='|^(share/doc/(talvor|libtalvor-dev)/(copyright|changelog\.gz)|share/lintian/overrides/talvor)$'
+    fi
+    find "$root" -type f -printf '%P\n' >"$work/tree.files"
+    local stray
+    stray=$(grep -Ev "$allowed" "$work/tree.files" || true)
+    [ -z "$stray" ] || fail "expected only the project's files in $root, found also: $stray"
+}
