@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 need_packages cmake ninja-build make g++ dpkg-dev binutils
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit "rm -rf ${work@Q}"
 
 source_copy=$work/src
 mkdir -p "$source_copy"
@@ -22,11 +22,13 @@ git ls-files -z | xargs -0 cp --parents -t "$source_copy"
 # check_no_build_path BUILD: no file that the build made as a library or a program names the
 # source folder or BUILD, in any of its strings (debug data, run paths, assertions).
 check_no_build_path() {
-    local build=$1 file found
+    local build=$1 file
     while IFS= read -r file; do
-        found=$(strings -a "$file" | grep -F -e "$source_copy" -e "$build" | sort -u | head -5 || true)
-        [ -z "$found" ] || fail "${file#"$build"/} names a build path:
-$found"
+        strings -a "$file" >"$work/strings"
+        if grep -F -e "$source_copy" -e "$build" "$work/strings" >"$work/found"; then
+            fail "${file#"$build"/}: expected no build path in its strings, found (the first five):
+$(LC_ALL=C sort -u "$work/found" | sed -n 1,5p)"
+        fi
     done < <(find "$build" -type f \( -name 'lib*.so*' -o -name 'lib*.a' -o -name talvor \) -newer "$build/CMakeCache.txt")
 }
 
@@ -45,20 +47,24 @@ for generator in Ninja "Unix Makefiles"; do
     count=0
     while IFS= read -r library; do
         cmp "$short/$library" "$long/$library" ||
-            fail "$generator: $library differs between $short and $long"
+            fail "$generator: expected the same $library from $short and $long, it differs"
         count=$((count + 1))
     done < <(cd "$short" && find . -path ./debs -prune -o -type f -name 'libtalvor_*.so.*' -print)
-    [ "$count" -eq 2 ] || fail "$generator: $count shared libraries in the build, not 2"
+    [ "$count" -eq 2 ] || fail "$generator: expected 2 shared libraries in the build, found $count"
     count=0
     for deb in "$short"/debs/*.deb; do
         other=$long/debs/$(basename "$deb")
-        [ -f "$other" ] || fail "$generator: no $(basename "$deb") from $long"
+        [ -f "$other" ] || fail "$generator: expected $(basename "$deb") from $long too, cpack made: $(ls "$long/debs")"
         cmp <(dpkg-deb --ctrl-tarfile "$deb") <(dpkg-deb --ctrl-tarfile "$other") ||
-            fail "$generator: $(basename "$deb"): the control archive differs"
+            fail "$generator: $(basename "$deb"): expected the same control archive from both folders, it differs"
         cmp <(dpkg-deb --fsys-tarfile "$deb") <(dpkg-deb --fsys-tarfile "$other") ||
-            fail "$generator: $(basename "$deb"): the data archive differs"
-        dpkg-deb -c "$deb" | grep -q 'libtalvor_numtext\.so\.1\.0\.0$' && count=$((count + 1))
+            fail "$generator: $(basename "$deb"): expected the same data archive from both folders, it differs"
+        dpkg-deb -c "$deb" >"$work/contents"
+        if grep -q 'libtalvor_numtext\.so\.1\.0\.0$' "$work/contents"; then
+            count=$((count + 1))
+        fi
     done
-    [ "$count" -eq 1 ] || fail "$generator: no package holds libtalvor_numtext.so.1.0.0"
+    [ "$count" -eq 1 ] ||
+        fail "$generator: expected one package to hold libtalvor_numtext.so.1.0.0, $count do"
     echo "   the shared libraries and the packages byte-identical, no build path in any binary"
 done

@@ -18,13 +18,14 @@ need_packages build-essential debhelper dpkg-dev lintian blhc cmake ninja-build 
     tmux groff-base pkg-config
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit "rm -rf ${work@Q}"
 
 # The stage installs the packages it builds and removes them afterwards: an installed copy of
-# either would be replaced and then removed with them.
-for package in talvor libtalvor-dev libtalvor-numtext1 libtalvor-error1; do
+# any would be replaced and then removed with them. (with_packages_installed checks that again,
+# under its lock; this check only spares the builds when it would fail.)
+for package in "${talvor_packages[@]}"; do
     if dpkg -s "$package" >/dev/null 2>&1; then
-        fail "$package is installed already: this stage would remove it"
+        fail "expected none of ${talvor_packages[*]} installed, found $package: this stage would remove it"
     fi
 done
 
@@ -43,10 +44,12 @@ quietly cmake -S . -B "$work/build" -G Ninja
 archive=$work/source/talvor-$version.tar.gz
 [ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
 tar -tzf "$archive" >"$work/archive.list"
-! grep -qvE "^talvor-$version(/|$)" "$work/archive.list" ||
-    fail "the source archive has files outside talvor-$version/"
-! grep -qE "^talvor-$version/debian(/|$)" "$work/archive.list" ||
-    fail "the source archive has a debian/ folder of its own"
+if grep -vE "^talvor-$version(/|$)" "$work/archive.list" >"$work/archive.outside"; then
+    fail "expected every file of the source archive in talvor-$version/, found: $(cat "$work/archive.outside")"
+fi
+if grep -E "^talvor-$version/debian(/|$)" "$work/archive.list" >"$work/archive.debian"; then
+    fail "expected no debian/ folder in the source archive, found: $(cat "$work/archive.debian")"
+fi
 
 echo "-- the Debian packages, built by dpkg-buildpackage (hardening=+all)"
 # The source format 3.0 (quilt) takes the upstream archive as it is, as the orig tarball beside
@@ -62,9 +65,9 @@ log=$deb/talvor_${package_version}_$arch.build
     DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildpackage -us -uc -b -j"$(build_jobs)") \
     >"$log" 2>&1 || fail "dpkg-buildpackage failed (status $?); the end of its log:
 $(tail -n 60 "$log")"
-grep -q 'dh_auto_test' "$log" || fail "the build ran no dh_auto_test"
+grep -q 'dh_auto_test' "$log" || fail "expected the build to run dh_auto_test, its log has none"
 grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
-    fail "the build's test run did not pass every test: $(grep -E 'tests (passed|failed)' "$log")"
+    fail "expected the build's test run to pass every test, its log says: $(grep -E 'tests (passed|failed)' "$log" || echo 'no test summary')"
 echo "   $(grep -E '^100% tests passed' "$log")"
 changes=$deb/talvor_${package_version}_$arch.changes
 program_deb=$deb/talvor_${package_version}_$arch.deb
@@ -99,21 +102,27 @@ echo "-- lintian"
 status=0
 lintian -EvIL +pedantic --fail-on error,warning --tag-display-limit 0 \
     "$changes" "$program_deb" "$dev_deb" "$dbgsym_deb" >"$work/lintian" 2>&1 || status=$?
-grep -v -e '^N:' -e 'running with root privileges' "$work/lintian" | sed 's/^/   /'
-[ "$status" -eq 0 ] || fail "lintian found errors or warnings, or could not check (status $status)"
-! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian found errors or warnings"
+{ grep -v -e '^N:' -e 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
+[ "$status" -eq 0 ] ||
+    fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
+if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
+    fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
+fi
 
 echo "-- the packages' fields and files"
 dpkg-deb -x "$program_deb" "$work/program"
-readelf -hW "$work/program/usr/bin/talvor" | grep -Eq '^ *Type: *DYN ' ||
-    fail "/usr/bin/talvor is no position-independent executable"
-readelf -dW "$work/program/usr/bin/talvor" | grep -q 'BIND_NOW' ||
-    fail "/usr/bin/talvor is not linked with -z now"
+readelf -hW "$work/program/usr/bin/talvor" >"$work/program.header"
+grep -Eq '^ *Type: *DYN ' "$work/program.header" ||
+    fail "expected /usr/bin/talvor to be a position-independent executable (Type: DYN), it is: $(grep -E '^ *Type:' "$work/program.header" || echo 'of no type')"
+readelf -dW "$work/program/usr/bin/talvor" >"$work/program.dynamic"
+grep -q 'BIND_NOW' "$work/program.dynamic" ||
+    fail "expected /usr/bin/talvor linked with -z now (BIND_NOW), its dynamic section has none"
 # Depends of the program is what dpkg-shlibdeps read from it: linked against the shared C and
 # C++ libraries.
+depends=$(deb_field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//')
 for lib in libc6 libstdc++6; do
-    deb_field "$program_deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$lib" ||
-        fail "talvor's Depends lacks $lib: $(deb_field "$program_deb" Depends)"
+    grep -Fxq "$lib" <<<"$depends" ||
+        fail "expected $lib in talvor's Depends, found: $(deb_field "$program_deb" Depends)"
 done
 [ "$(deb_field "$program_deb" Section)" = utils ] ||
     fail "talvor: Section: $(deb_field "$program_deb" Section)"
@@ -130,9 +139,9 @@ for file in "$program_deb" "$dev_deb"; do
         fail "$file: Version: $(deb_field "$file" Version)"
 done
 # files DEB: the files (not folders) that the package holds, one a line.
-files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | sort; }
+files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
 files "$program_deb" >"$work/program.files"
-diff -u - "$work/program.files" <<EOF || fail "talvor holds other files than these"
+cat >"$work/program.expected" <<EOF
 usr/bin/talvor
 usr/share/doc/talvor/LICENSE
 usr/share/doc/talvor/README.md.gz
@@ -141,38 +150,44 @@ usr/share/doc/talvor/copyright
 usr/share/lintian/overrides/talvor
 usr/share/man/man1/talvor.1.gz
 EOF
+diff -u "$work/program.expected" "$work/program.files" >"$work/program.diff" ||
+    fail "talvor: expected these files (- expected, + packed):
+$(cat "$work/program.diff")"
+# debian_development_files LIBRARY...: the files of a development package, below usr/: those
+# of development_files (.ci/lib.sh) for the multiarch folder and the build type none (debhelper
+# names none), the LIBRARYs in the multiarch folder, and the package's Debian files.
+debian_development_files() {
+    local lib libraries=()
+    for lib in "$@"; do
+        libraries+=("lib/$multiarch/$lib")
+    done
+    development_files "lib/$multiarch" none "${libraries[@]}" \
+        share/doc/libtalvor-dev/changelog.Debian.gz share/doc/libtalvor-dev/copyright \
+        share/lintian/overrides/libtalvor-dev | sed 's|^|usr/|'
+}
 files "$dev_deb" >"$work/dev.files"
-{
-    (cd include/talvor && ls -1 -- *.hpp) | sed 's|^|usr/include/talvor/|'
-    printf '%s\n' "usr/lib/$multiarch/cmake/talvor/talvorConfig.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorConfigVersion.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorTargets-none.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorTargets.cmake" \
-        "usr/lib/$multiarch/libtalvor_error.a" "usr/lib/$multiarch/libtalvor_numtext.a" \
-        "usr/lib/$multiarch/pkgconfig/talvor.pc" \
-        usr/share/doc/libtalvor-dev/changelog.Debian.gz usr/share/doc/libtalvor-dev/copyright \
-        usr/share/lintian/overrides/libtalvor-dev
-} | sort | diff -u - "$work/dev.files" || fail "libtalvor-dev holds other files than these"
+debian_development_files libtalvor_error.a libtalvor_numtext.a >"$work/dev.expected"
+diff -u "$work/dev.expected" "$work/dev.files" >"$work/dev.diff" ||
+    fail "libtalvor-dev: expected these files (- expected, + packed):
+$(cat "$work/dev.diff")"
 echo "   Depends: $(deb_field "$program_deb" Depends)"
 
 echo "-- the packages installed, used and removed"
-trap 'dpkg -r libtalvor-dev talvor >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-quietly dpkg -i "$program_deb" "$dev_deb"
-check_run /usr/bin/talvor "255 (decimal) = FFh (hexadecimal)" 255
-# The development package, through its CMake package and its pkg-config file.
-expected_consumer_output >"$work/consumer.expected"
-quietly cmake -S tests/consumer -B "$work/consumer" -G Ninja
-quietly cmake --build "$work/consumer"
-"$work/consumer/convert" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
-    fail "the CMake consumer built against libtalvor-dev differs"
-# shellcheck disable=SC2046
-g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(pkg-config --cflags --libs talvor) ||
-    fail "g++ with pkg-config could not build the consumer against libtalvor-dev"
-"$work/convert-pc" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
-    fail "the pkg-config consumer built against libtalvor-dev differs"
-quietly dpkg -r libtalvor-dev talvor
-[ ! -e /usr/bin/talvor ] || fail "/usr/bin/talvor is still there after removal"
-[ ! -e "/usr/lib/$multiarch/libtalvor_numtext.a" ] || fail "libtalvor_numtext.a is still there after removal"
+use_static_packages() {
+    check_run /usr/bin/talvor "255 (decimal) = FFh (hexadecimal)" 255
+    # The development package, through its CMake package and its pkg-config file.
+    quietly cmake -S tests/consumer -B "$work/consumer" -G Ninja
+    quietly cmake --build "$work/consumer"
+    check_consumer "the CMake consumer built against libtalvor-dev" "$work/consumer/convert"
+    # shellcheck disable=SC2046  # pkg-config's words are the compiler's arguments
+    g++ tests/consumer/convert.cpp -o "$work/convert-pc" $(pkg-config --cflags --libs talvor) ||
+        fail "g++ with pkg-config: expected the consumer to build against libtalvor-dev, it did not (above)"
+    check_consumer "the pkg-config consumer built against libtalvor-dev" "$work/convert-pc"
+}
+with_packages_installed use_static_packages "$program_deb" "$dev_deb"
+[ ! -e /usr/bin/talvor ] || fail "expected /usr/bin/talvor gone after the removal, it is still there"
+[ ! -e "/usr/lib/$multiarch/libtalvor_numtext.a" ] ||
+    fail "expected libtalvor_numtext.a gone after the removal, it is still there"
 echo "   installed, talvor 255 and the CMake and pkg-config consumers checked, removed"
 
 echo "-- the shared flavour: Debian packages of the shared libraries (nocheck)"
@@ -218,8 +233,11 @@ lintian -EvIL +pedantic --fail-on error,warning --tag-display-limit 0 \
     "$shared_changes" "${shared_debs[@]}" >"$work/lintian" 2>&1 || status=$?
 # (The shared flavour's packages may draw no tag at all: grep then selects no line.)
 { grep -v -e '^N:' -e 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
-[ "$status" -eq 0 ] || fail "lintian found errors or warnings in the shared flavour (status $status)"
-! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian found errors or warnings in the shared flavour"
+[ "$status" -eq 0 ] ||
+    fail "lintian on the shared flavour: expected status 0, got $status (errors or warnings above, or it could not check)"
+if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
+    fail "lintian on the shared flavour: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
+fi
 
 # Each runtime package holds its one library, named by its SONAME, and the symbols file that
 # its users' dependencies are made from; libtalvor_numtext.so.1 needs the error library, and
@@ -242,57 +260,53 @@ usr/share/doc/$name/copyright
 usr/share/lintian/overrides/$name
 FILES
     dpkg-deb -x "$file" "$work/$name"
-    readelf -dW "$work/$name/usr/lib/$multiarch/$lib.so.1.0.0" |
-        grep -Fq "Library soname: [$lib.so.1]" || fail "$lib.so.1.0.0 has no SONAME $lib.so.1"
+    readelf -dW "$work/$name/usr/lib/$multiarch/$lib.so.1.0.0" >"$work/$name.dynamic"
+    grep -Fq "Library soname: [$lib.so.1]" "$work/$name.dynamic" ||
+        fail "expected $lib.so.1.0.0 to have the SONAME $lib.so.1, it has: $(grep -F SONAME "$work/$name.dynamic" || echo none)"
     dpkg-deb --ctrl-tarfile "$file" | tar -xO ./symbols >"$work/$name.symbols" ||
-        fail "$name has no symbols file"
-    head -n 1 "$work/$name.symbols" | grep -Fxq "$lib.so.1 $name #MINVER#" ||
-        fail "$name's symbols file is not for $lib.so.1: $(head -n 1 "$work/$name.symbols")"
+        fail "expected a symbols file in $name, found none"
+    symbols_head=$(head -n 1 "$work/$name.symbols")
+    [ "$symbols_head" = "$lib.so.1 $name #MINVER#" ] ||
+        fail "expected $name's symbols file to begin '$lib.so.1 $name #MINVER#', it begins: $symbols_head"
 done
-deb_field "$numtext_deb" Depends | tr , '\n' | sed 's/^ *//' |
-    grep -Fxq "libtalvor-error1 (>= $version)" ||
-    fail "libtalvor-numtext1's Depends lacks libtalvor-error1: $(deb_field "$numtext_deb" Depends)"
+numtext_depends=$(deb_field "$numtext_deb" Depends | tr , '\n' | sed 's/^ *//')
+grep -Fxq "libtalvor-error1 (>= $version)" <<<"$numtext_depends" ||
+    fail "expected libtalvor-error1 (>= $version) in libtalvor-numtext1's Depends, found: $(deb_field "$numtext_deb" Depends)"
 [ "$(deb_field "$shared_dev_deb" Depends)" = \
     "libtalvor-numtext1 (= $package_version), libtalvor-error1 (= $package_version)" ] ||
     fail "the shared libtalvor-dev: Depends: $(deb_field "$shared_dev_deb" Depends)"
 files "$shared_dev_deb" >"$work/shared-dev.files"
-{
-    (cd include/talvor && ls -1 -- *.hpp) | sed 's|^|usr/include/talvor/|'
-    printf '%s\n' "usr/lib/$multiarch/cmake/talvor/talvorConfig.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorConfigVersion.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorTargets-none.cmake" \
-        "usr/lib/$multiarch/cmake/talvor/talvorTargets.cmake" \
-        "usr/lib/$multiarch/libtalvor_error.so" "usr/lib/$multiarch/libtalvor_numtext.so" \
-        "usr/lib/$multiarch/pkgconfig/talvor.pc" \
-        usr/share/doc/libtalvor-dev/changelog.Debian.gz usr/share/doc/libtalvor-dev/copyright \
-        usr/share/lintian/overrides/libtalvor-dev
-} | sort | diff -u - "$work/shared-dev.files" ||
-    fail "the shared libtalvor-dev holds other files than these"
+debian_development_files libtalvor_error.so libtalvor_numtext.so >"$work/shared-dev.expected"
+diff -u "$work/shared-dev.expected" "$work/shared-dev.files" >"$work/shared-dev.diff" ||
+    fail "the shared libtalvor-dev: expected these files (- expected, + packed):
+$(cat "$work/shared-dev.diff")"
 echo "   libtalvor-numtext1 Depends: $(deb_field "$numtext_deb" Depends)"
 
 echo "-- the shared flavour installed, used and removed"
-trap 'dpkg -r libtalvor-dev libtalvor-numtext1 libtalvor-error1 >/dev/null 2>&1 || true
-rm -rf "$work"' EXIT
-quietly dpkg -i "$numtext_deb" "$error_deb" "$shared_dev_deb"
-# check_consumer BINARY HOW: the consumer ran as it should and loads the installed shared
-# number library (from /usr/lib/<triplet>, or /lib/<triplet> where /lib is a link to it).
-check_consumer() {
-    "$1" "${consumer_args[@]}" | diff "$work/consumer.expected" - ||
-        fail "the $2 consumer built against the shared libtalvor-dev differs"
-    readelf -dW "$1" | grep -Fq 'Shared library: [libtalvor_numtext.so.1]' ||
-        fail "the $2 consumer does not load libtalvor_numtext.so.1"
-    ldd "$1" | grep -Eq "libtalvor_numtext\.so\.1 => (/usr)?/lib/$multiarch/libtalvor_numtext\.so\.1 " ||
-        fail "the $2 consumer does not find the installed libtalvor_numtext.so.1: $(ldd "$1")"
+# check_shared_consumer HOW BINARY: the consumer runs as it should (check_consumer) and loads the
+# installed shared number library (from /usr/lib/<triplet>, or /lib/<triplet> where /lib is a
+# link to it).
+check_shared_consumer() {
+    local how=$1 binary=$2
+    check_consumer "the $how consumer built against the shared libtalvor-dev" "$binary"
+    readelf -dW "$binary" >"$work/consumer.dynamic"
+    grep -Fq 'Shared library: [libtalvor_numtext.so.1]' "$work/consumer.dynamic" ||
+        fail "expected the $how consumer to load libtalvor_numtext.so.1, it needs: $(grep -F NEEDED "$work/consumer.dynamic" || echo nothing)"
+    ldd "$binary" >"$work/consumer.ldd"
+    grep -Eq "libtalvor_numtext\.so\.1 => (/usr)?/lib/$multiarch/libtalvor_numtext\.so\.1 " "$work/consumer.ldd" ||
+        fail "expected the $how consumer to find the installed libtalvor_numtext.so.1, ldd says: $(cat "$work/consumer.ldd")"
 }
-quietly cmake -S tests/consumer -B "$work/shared-consumer" -G Ninja
-quietly cmake --build "$work/shared-consumer"
-check_consumer "$work/shared-consumer/convert" CMake
-# shellcheck disable=SC2046
-g++ tests/consumer/convert.cpp -o "$work/shared-convert-pc" $(pkg-config --cflags --libs talvor) ||
-    fail "g++ with pkg-config could not build the consumer against the shared libtalvor-dev"
-check_consumer "$work/shared-convert-pc" pkg-config
-quietly dpkg -r libtalvor-dev libtalvor-numtext1 libtalvor-error1
+use_shared_packages() {
+    quietly cmake -S tests/consumer -B "$work/shared-consumer" -G Ninja
+    quietly cmake --build "$work/shared-consumer"
+    check_shared_consumer CMake "$work/shared-consumer/convert"
+    # shellcheck disable=SC2046  # pkg-config's words are the compiler's arguments
+    g++ tests/consumer/convert.cpp -o "$work/shared-convert-pc" $(pkg-config --cflags --libs talvor) ||
+        fail "g++ with pkg-config: expected the consumer to build against the shared libtalvor-dev, it did not (above)"
+    check_shared_consumer pkg-config "$work/shared-convert-pc"
+}
+with_packages_installed use_shared_packages "$numtext_deb" "$error_deb" "$shared_dev_deb"
 for lib in libtalvor_numtext.so.1 libtalvor_error.so.1 libtalvor_numtext.so; do
-    [ ! -e "/usr/lib/$multiarch/$lib" ] || fail "$lib is still there after removal"
+    [ ! -e "/usr/lib/$multiarch/$lib" ] || fail "expected $lib gone after the removal, it is still there"
 done
 echo "   installed, the CMake and pkg-config consumers built, run and checked, removed"

@@ -17,24 +17,12 @@ cd "$(dirname "$0")/../.."
 need_packages cmake ninja-build g++ pkg-config binutils
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# check_output EXPECTED_FILE COMMAND...: the command succeeds, writes nothing to standard
-# error, and writes exactly the expected lines.
-check_output() {
-    local expected=$1 status=0
-    shift
-    "$@" >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" -eq 0 ] || fail "$* exited with $status: $(cat "$work/err")"
-    [ ! -s "$work/err" ] || fail "$* wrote to standard error: $(cat "$work/err")"
-    diff "$expected" "$work/out" || fail "$*: output differs (< expected, > got)"
-}
+on_exit "rm -rf ${work@Q}"
 
 version=$(project_version)
 
-# What the consumers print: the consumer project's for consumer_args (.ci/lib.sh), and the
-# parent project's own programs'.
-expected_consumer_output >"$work/convert.expected"
+# What the parent project's own programs print (the consumer project's output is
+# check_consumer's, in .ci/lib.sh), for check_output.
 cat >"$work/plugin_user.expected" <<'EOF'
 255 -> 255
 40000% -> error 13: Type mismatch
@@ -111,7 +99,7 @@ foreign_words() {
 check_parent() {
     local dir=$1 sub=$2 type=$3 target foreign
     grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt" ||
-        fail "$dir: the parent's build type is not '$type': $(grep '^CMAKE_BUILD_TYPE:' "$dir/CMakeCache.txt")"
+        fail "$dir: expected the parent's build type '$type', found: $(grep '^CMAKE_BUILD_TYPE:' "$dir/CMakeCache.txt" || echo none)"
     # None of TALVOR's flags on the parent's own targets. The same reading of build.ninja finds
     # TALVOR's flags on TALVOR's own library, so it reads the file right.
     for target in runtime error numtext converter convert plugin plugin_user plugin_unload; do
@@ -120,8 +108,9 @@ check_parent() {
 $foreign"
     done
     if [ -n "$sub" ]; then
-        foreign_words "$dir" talvor_numtext "$type" | grep -q '^FLAGS -fstack-protector-strong$' ||
-            fail "$dir: build.ninja shows no hardening flags on talvor_numtext: the check reads it wrong"
+        foreign=$(foreign_words "$dir" talvor_numtext "$type")
+        grep -q '^FLAGS -fstack-protector-strong$' <<<"$foreign" ||
+            fail "$dir: expected build.ninja to show the hardening flags on talvor_numtext, it shows none: the check reads it wrong"
         # No target of TALVOR's program, manual page or tests exists in the parent's build.
         ninja -C "$dir" -t targets all | sed 's/: .*//; s|^'"$dir"'/||' | sort -u >"$work/targets"
         grep -qx "$sub/numtext/libtalvor_numtext.a" "$work/targets" ||
@@ -133,7 +122,8 @@ $foreign"
 $extra"
         # And the build made nothing in TALVOR's folder but its two libraries and their objects:
         # no packaging files either (the files that configure wrote are listed before the build).
-        extra=$(find "$dir/$sub" -type f -printf '%P\n' | sort | comm -13 "$dir.configured" - |
+        find "$dir/$sub" -type f -printf '%P\n' | sort >"$dir.built"
+        extra=$(comm -13 "$dir.configured" "$dir.built" |
             grep -vE '^(error|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' ||
             true)
         [ -z "$extra" ] || fail "$dir: the build made more of TALVOR than its two libraries:
@@ -146,7 +136,7 @@ $extra"
             fail "$dir: the parent's install holds TALVOR's files: $(find "$dir-installed" -type f)"
     fi
     check_output "$work/converter.expected" "$dir/converter"
-    check_output "$work/convert.expected" "$dir/convert" "${consumer_args[@]}"
+    check_consumer "$dir: the consumer" "$dir/convert"
     check_output "$work/plugin_user.expected" "$dir/plugin_user" 255 40000% 1E400
     check_output "$work/plugin_unload.expected" "$dir/plugin_unload" "$dir/libplugin.so"
     check_no_unique "$dir/libplugin.so"
@@ -183,11 +173,12 @@ for how in subdirectory fetch; do
         quietly cmake --build "$dir" -j "$(build_jobs)"
         check_parent "$dir" "$sub" "$type"
         # The plugin holds the static libraries: of TALVOR it exports RunError's type only.
-        leaked=$(exports "$dir/libplugin.so" | grep talvor | grep -vxFf "$work/error.exports" || true)
-        [ -z "$leaked" ] || fail "$dir: libplugin.so exports TALVOR's symbols:
+        plugin_exports=$(exports "$dir/libplugin.so")
+        leaked=$(grep talvor <<<"$plugin_exports" | grep -vxFf "$work/error.exports" || true)
+        [ -z "$leaked" ] || fail "$dir: expected libplugin.so to export of TALVOR RunError's type alone, it exports:
 $leaked"
-        exports "$dir/libplugin.so" | grep -qxF 'typeinfo for talvor::RunError' ||
-            fail "$dir: libplugin.so does not export RunError's type, so no one else can catch it"
+        grep -qxF 'typeinfo for talvor::RunError' <<<"$plugin_exports" ||
+            fail "$dir: expected libplugin.so to export RunError's type, so that others can catch it; it does not"
         echo "   $how, build type '${type:-}': built, no flags passed on, static plugin checked"
     done
 done
@@ -206,10 +197,10 @@ for order in before after; do
     ! grep -q '_debian' <<<"$components" ||
         fail "$order: the parent's component list holds TALVOR's Debian components: $components"
     grep -qx 'set(CPACK_GENERATOR "TGZ")' "$dir/CPackConfig.cmake" ||
-        fail "$order: the parent's generator is not its own: $(grep 'CPACK_GENERATOR ' "$dir/CPackConfig.cmake")"
+        fail "$order: expected the parent's own generator TGZ, found: $(grep 'CPACK_GENERATOR ' "$dir/CPackConfig.cmake" || echo none)"
     (cd "$dir" && quietly cpack -G DEB -B "$dir/debs")
     debs=("$dir"/debs/*.deb)
-    [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] ||
+    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] ||
         fail "$order: cpack made other packages than the parent's one: $(ls "$dir/debs")"
     deb=${debs[0]}
     [[ $(basename "$deb") == talvor-parent-3.1.4-*.deb ]] || fail "$order: the parent's package is $(basename "$deb")"
@@ -239,8 +230,9 @@ quietly cmake --install "$work/shared-build"
 for name in numtext error; do
     library=$shared/lib/libtalvor_$name.so.1
     [ -f "$library" ] || fail "no $library: $(ls "$shared/lib")"
-    readelf -dW "$library" | grep -qF "(SONAME)             Library soname: [libtalvor_$name.so.1]" ||
-        fail "$library: its SONAME is not libtalvor_$name.so.1"
+    readelf -dW "$library" >"$work/library.dynamic"
+    grep -qF "(SONAME)             Library soname: [libtalvor_$name.so.1]" "$work/library.dynamic" ||
+        fail "$library: expected the SONAME libtalvor_$name.so.1, found: $(grep -F SONAME "$work/library.dynamic" || echo none)"
     exports "$library" | diff "$work/$name.exports" - ||
         fail "$library exports other symbols than these (< allowed, > exported)"
     check_no_unique "$library"
@@ -251,16 +243,19 @@ quietly cmake --build "$consumer"
 ldd "$consumer/convert" >"$work/ldd"
 grep -qE "^\s*libtalvor_numtext\.so\.1 => $shared/lib/libtalvor_numtext\.so\.1 " "$work/ldd" ||
     fail "the consumer does not load libtalvor_numtext.so.1 from $shared: $(cat "$work/ldd")"
-check_output "$work/convert.expected" "$consumer/convert" "${consumer_args[@]}"
+check_consumer "the consumer of the shared install" "$consumer/convert"
 dir=$work/parent-package
 quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja -DTALVOR_FROM=package \
     -DCMAKE_PREFIX_PATH="$shared"
 quietly cmake --build "$dir" -j "$(build_jobs)"
-readelf -dW "$dir/libplugin.so" | grep -qF '(NEEDED)             Shared library: [libtalvor_numtext.so.1]' ||
-    fail "libplugin.so does not load libtalvor_numtext.so.1"
+readelf -dW "$dir/libplugin.so" >"$work/plugin.dynamic"
+grep -qF '(NEEDED)             Shared library: [libtalvor_numtext.so.1]' "$work/plugin.dynamic" ||
+    fail "expected libplugin.so to load libtalvor_numtext.so.1, it needs: $(grep -F NEEDED "$work/plugin.dynamic" || echo nothing)"
 check_parent "$dir" "" ""
-! exports "$dir/libplugin.so" | grep -q talvor ||
-    fail "libplugin.so defines TALVOR's symbols itself: $(exports "$dir/libplugin.so" | grep talvor)"
+plugin_exports=$(exports "$dir/libplugin.so")
+if grep talvor <<<"$plugin_exports" >"$work/plugin.own"; then
+    fail "expected libplugin.so to define none of TALVOR's symbols (it loads the shared library), it defines: $(cat "$work/plugin.own")"
+fi
 echo "   SONAMEs, the exports, the consumer and the plugin checked"
 
 echo "-- pkg-config"
@@ -274,7 +269,7 @@ flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs talvor | sed
 # shellcheck disable=SC2086
 g++ tests/consumer/convert.cpp -o "$work/convert-usr" -I"$work/root/usr/include" \
     -L"$(dirname "$(dirname "$pc")")" $flags || fail "g++ could not build the consumer with '$flags'"
-check_output "$work/convert.expected" "$work/convert-usr" "${consumer_args[@]}"
+check_consumer "the consumer of the /usr install" "$work/convert-usr"
 # Any other prefix: the file finds the folders from where it lies, so the tree can be moved.
 # shellcheck disable=SC2016
 grep -qx 'prefix=${pcfiledir}/../..' "$shared/lib/pkgconfig/talvor.pc" ||
@@ -289,7 +284,8 @@ pcdir=$moved/lib/pkgconfig/../..
 # shellcheck disable=SC2086
 g++ tests/consumer/convert.cpp -o "$work/convert-moved" $flags -Wl,-rpath,"$moved/lib" ||
     fail "g++ could not build the consumer with '$flags'"
-check_output "$work/convert.expected" "$work/convert-moved" "${consumer_args[@]}"
-ldd "$work/convert-moved" | grep -qF "$moved/lib/libtalvor_numtext.so.1" ||
-    fail "the moved consumer does not load $moved/lib/libtalvor_numtext.so.1"
+check_consumer "the consumer of the moved install" "$work/convert-moved"
+ldd "$work/convert-moved" >"$work/moved.ldd"
+grep -qF "$moved/lib/libtalvor_numtext.so.1" "$work/moved.ldd" ||
+    fail "expected the moved consumer to load $moved/lib/libtalvor_numtext.so.1, ldd says: $(cat "$work/moved.ldd")"
 echo "   /usr: '-ltalvor_numtext -ltalvor_error'; a moved install found from where the file lies"
