@@ -16,7 +16,7 @@ cmake --build --preset gcc --target terminal_tests -j "$(build_jobs)"
 tests=build/gcc/tests/terminal_tests
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit "rm -rf ${work@Q}"
 
 # A PATH of one folder: a link to each program of the current PATH (the first of each name),
 # tmux left out.

@@ -20,7 +20,7 @@ cmake --preset coverage >/dev/null
 cmake --build --preset coverage --target talvor -j "$(build_jobs)"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit "rm -rf ${work@Q}"
 
 # The sources whose counters every run must leave: the converter's labels, the run frame, the
 # console and the platform layer with its ways out.

@@ -18,10 +18,10 @@ cmake --build --preset fuzz -j "$(build_jobs)"
 ctest --preset fuzz
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit "rm -rf ${work@Q}"
 findings=build/fuzz/findings
 rm -rf "$findings"
-status=0
+failed=()
 for target in build/fuzz/fuzz/fuzz_*; do
     [[ -f $target && -x $target ]] || continue
     name=${target##*/}
@@ -33,10 +33,11 @@ for target in build/fuzz/fuzz/fuzz_*; do
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
         echo "   $name: $runs executions in $seconds s, no finding"
     else
-        echo "FAIL: $name: a finding; its input is in $findings:" >&2
+        echo "$name: a finding; its input is in $findings:" >&2
         ls "$findings" >&2
         tail -n 60 "$work/$name.log" >&2
-        status=1
+        failed+=("$name")
     fi
 done
-exit "$status"
+[ ${#failed[@]} -eq 0 ] ||
+    fail "expected no finding, ${#failed[@]} targets found some: ${failed[*]} (their logs above; the inputs in $findings)"

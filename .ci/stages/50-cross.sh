@@ -27,10 +27,8 @@ need_packages cmake ninja-build g++ clang libgtest-dev googletest \
 # Without excess precision the 32-bit build would test nothing that x86-64 does not.
 x87_method=$(g++ -m32 -mfpmath=387 -std=c++20 -dM -E -x c++ /dev/null |
     sed -n 's/^#define __FLT_EVAL_METHOD__ //p')
-if [ "$x87_method" != 2 ]; then
-    echo "g++ -m32 evaluates double with FLT_EVAL_METHOD $x87_method, not 2 (x87)" >&2
-    exit 1
-fi
+[ "$x87_method" = 2 ] ||
+    fail "g++ -m32 -mfpmath=387: expected FLT_EVAL_METHOD 2 (x87), got '$x87_method'"
 
 summary=()
 
@@ -60,6 +58,7 @@ done
 # aarch64 build, as it stands, packed with cpack.
 echo "== aarch64: cpack -G DEB"
 debs=$(mktemp -d)
+on_exit "rm -rf ${debs@Q}"
 (cd build/aarch64 && cpack -G DEB -B "$debs" >"$debs/cpack.log" 2>&1) ||
     fail "cpack in build/aarch64: $(cat "$debs/cpack.log")"
 count=0
@@ -102,19 +101,20 @@ done
 
 # Every run must have ended normally, or identical outputs could mean identical failures.
 finished=$(grep -c -a '^== exit 0$' "$check/gcc.out" || true)
-if [ "$finished" != "$tail_count" ]; then
-    echo "only $finished of $tail_count runs of the g++ build ended with status 0" >&2
-    exit 1
-fi
-failed=0
+[ "$finished" = "$tail_count" ] ||
+    fail "expected all $tail_count runs of the g++ build to end with status 0, $finished did"
+differing=()
 for preset in "${builds[@]:1}"; do
     if ! cmp "$check/gcc.out" "$check/$preset.out"; then
-        echo "the $preset build's output differs from the g++ build's:" >&2
-        diff -a "$check/gcc.out" "$check/$preset.out" | head -n 40 >&2 || true
-        failed=1
+        # The first lines of the difference (diff's status is 1 here: the files differ).
+        diff -a "$check/gcc.out" "$check/$preset.out" >"$check/$preset.diff" || true
+        echo "the $preset build's output differs from the g++ build's (the first 40 lines):" >&2
+        sed -n 1,40p "$check/$preset.diff" >&2
+        differing+=("$preset")
     fi
 done
-[ "$failed" = 0 ]
+[ ${#differing[@]} -eq 0 ] ||
+    fail "expected every build's output to be the g++ build's, byte for byte; these differ: ${differing[*]} (above)"
 summary+=("output check: $tail_count tails through ${#builds[@]} builds, identical, $((SECONDS - start)) s")
 
 printf '%s\n' "${summary[@]}"
