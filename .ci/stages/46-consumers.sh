@@ -175,7 +175,7 @@ for how in subdirectory fetch; do
         # The plugin holds the static libraries: of TALVOR it exports RunError's type only.
         plugin_exports=$(exports "$dir/libplugin.so")
         leaked=$(grep talvor <<<"$plugin_exports" | grep -vxFf "$work/error.exports" || true)
-        [ -z "$leaked" ] || fail "$dir: expected libplugin.so to export of TALVOR RunError's type alone, it exports:
+        [ -z "$leaked" ] || fail "$dir: expected libplugin.so to export nothing of TALVOR but RunError's type, it exports:
 $leaked"
         grep -qxF 'typeinfo for talvor::RunError' <<<"$plugin_exports" ||
             fail "$dir: expected libplugin.so to export RunError's type, so that others can catch it; it does not"
@@ -262,26 +262,27 @@ echo "-- pkg-config"
 # Prefix /usr: the file names the system folders, which pkg-config leaves out.
 pc=$(find "$work/root/usr/lib" -name talvor.pc)
 [ -n "$pc" ] || fail "no talvor.pc in the /usr install"
-grep -qx 'prefix=/usr' "$pc" || fail "$pc: $(grep '^prefix=' "$pc")"
+grep -qx 'prefix=/usr' "$pc" || fail "$pc: expected 'prefix=/usr', found: $(grep '^prefix=' "$pc" || echo 'no prefix line')"
 # pkgconf ends what it prints with a blank: the words are compared, without it.
 flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs talvor | sed 's/ *$//')
-[ "$flags" = "-ltalvor_numtext -ltalvor_error" ] || fail "pkg-config for the /usr install: '$flags'"
-# shellcheck disable=SC2086
+[ "$flags" = "-ltalvor_numtext -ltalvor_error" ] ||
+    fail "pkg-config for the /usr install: expected '-ltalvor_numtext -ltalvor_error', got '$flags'"
+# shellcheck disable=SC2086  # $flags: pkg-config's words, each an argument
 g++ tests/consumer/convert.cpp -o "$work/convert-usr" -I"$work/root/usr/include" \
     -L"$(dirname "$(dirname "$pc")")" $flags || fail "g++ could not build the consumer with '$flags'"
 check_consumer "the consumer of the /usr install" "$work/convert-usr"
 # Any other prefix: the file finds the folders from where it lies, so the tree can be moved.
-# shellcheck disable=SC2016
+# shellcheck disable=SC2016  # ${pcfiledir}: the line of talvor.pc as it stands, for pkg-config to expand
 grep -qx 'prefix=${pcfiledir}/../..' "$shared/lib/pkgconfig/talvor.pc" ||
-    fail "the shared install's talvor.pc: $(grep '^prefix=' "$shared/lib/pkgconfig/talvor.pc")"
+    fail "the shared install's talvor.pc: expected 'prefix=\${pcfiledir}/../..', found: $(grep '^prefix=' "$shared/lib/pkgconfig/talvor.pc" || echo 'no prefix line')"
 moved=$work/moved/elsewhere
 mkdir -p "$(dirname "$moved")"
 mv "$shared" "$moved"
 flags=$(PKG_CONFIG_PATH=$moved/lib/pkgconfig pkg-config --cflags --libs talvor | sed 's/ *$//')
 pcdir=$moved/lib/pkgconfig/../..
 [ "$flags" = "-I$pcdir/include -L$pcdir/lib -ltalvor_numtext -ltalvor_error" ] ||
-    fail "pkg-config for the moved install: '$flags'"
-# shellcheck disable=SC2086
+    fail "pkg-config for the moved install: expected '-I$pcdir/include -L$pcdir/lib -ltalvor_numtext -ltalvor_error', got '$flags'"
+# shellcheck disable=SC2086  # $flags: pkg-config's words, each an argument
 g++ tests/consumer/convert.cpp -o "$work/convert-moved" $flags -Wl,-rpath,"$moved/lib" ||
     fail "g++ could not build the consumer with '$flags'"
 check_consumer "the consumer of the moved install" "$work/convert-moved"
