@@ -71,11 +71,18 @@ need_packages() {
 build_jobs() { nproc 2>/dev/null || echo 2; }
 
 # fail MESSAGE...: ends the stage (or the subshell it is called in) with the message, which
-# names the check, what was expected and what was seen, and the file and line that called it.
+# names the check, what was expected and what was seen. It names the stage's line that failed:
+# for a check inside one of these helpers, the line that called the helper, and the helper's.
 fail() {
     if [ ! -e "$TALVOR_CI_FAILURE_MARK" ]; then
         : >"$TALVOR_CI_FAILURE_MARK"
-        echo "FAIL: ${BASH_SOURCE[1]#"$talvor_source_dir"/}:${BASH_LINENO[0]}: $*" >&2
+        local frame=1 where
+        while [ "${BASH_SOURCE[frame]:-}" = "${BASH_SOURCE[0]}" ] && [ -n "${BASH_SOURCE[frame + 1]:-}" ]; do
+            frame=$((frame + 1))
+        done
+        where="${BASH_SOURCE[frame]#"$talvor_source_dir"/}:${BASH_LINENO[frame - 1]}"
+        [ "$frame" = 1 ] || where+=" (in ${FUNCNAME[frame - 1]}, .ci/lib.sh:${BASH_LINENO[0]})"
+        echo "FAIL: $where: $*" >&2
     fi
     exit 1
 }
@@ -145,20 +152,27 @@ expected_consumer_output() {
 EOF
 }
 
-# check_consumer NAME COMMAND...: COMMAND (a consumer of the number library built from
+# check_consumer [--crlf] NAME COMMAND...: COMMAND (a consumer of the number library built from
 # tests/consumer/convert.cpp, after an emulator or wine_run if it needs one) run with
 # consumer_args ends with status 0, writes nothing to standard error, and prints
-# expected_consumer_output, line for line (a Windows program's CR LF line ends read as LF).
+# expected_consumer_output byte for byte, each line ended by LF, or with --crlf (a Windows
+# program, whose standard output is in text mode) by CR LF.
 check_consumer() {
-    local name=$1 status=0
+    local line_end='' status=0
+    if [ "$1" = --crlf ]; then
+        line_end=$'\r'
+        shift
+    fi
+    local name=$1
     shift
     "$@" "${consumer_args[@]}" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
     [ "$status" -eq 0 ] || fail "$name: the consumer exited with status $status, not 0: $(head -c 400 "$work/consumer.err")"
     [ ! -s "$work/consumer.err" ] ||
         fail "$name: the consumer wrote to standard error, expected nothing: $(head -c 400 "$work/consumer.err")"
-    diff <(expected_consumer_output) <(tr -d '\r' <"$work/consumer.out") >"$work/consumer.diff" ||
-        fail "$name: the consumer's output differs (< expected, > got):
-$(cat "$work/consumer.diff")"
+    expected_consumer_output | sed "s/\$/$line_end/" >"$work/consumer.expected"
+    cmp -s "$work/consumer.expected" "$work/consumer.out" ||
+        fail "$name: the consumer's output differs (- expected, + got, as sed -n l shows them):
+$(diff <(sed -n l "$work/consumer.expected") <(sed -n l "$work/consumer.out"))"
 }
 
 # development_files LIBDIR CONFIG FILE...: the files a development install holds, sorted, one a

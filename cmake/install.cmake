@@ -349,7 +349,8 @@ if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
 endif()
 
 # The source archive: `cpack --config CPackSourceConfig.cmake` gives talvor-<version>.tar.gz,
-# the source tree without version control and without any build folder inside it, whatever its
+# the source tree without version control, without the top build/ and out/ scratch folders and
+# without any build folder inside it, whatever its
 # name and whenever it was made (project_config.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION})

@@ -145,7 +145,7 @@ for flavour in static shared; do
         grep -q -- '-DTALVOR_DLL' "$library/$flavour-consumer/build.ninja" ||
             fail "the CMake package's shared talvor::numtext: expected -DTALVOR_DLL in its consumer's build.ninja, found none"
     fi
-    check_consumer "the $flavour install's consumer by its CMake package" consumer "$prefix" "$exe"
+    check_consumer --crlf "the $flavour install's consumer by its CMake package" consumer "$prefix" "$exe"
     # By talvor.pc, as a build without CMake takes it.
     pc_exe=$library/$flavour-pkg-config.exe
     static=-static
@@ -153,7 +153,7 @@ for flavour in static shared; do
     # shellcheck disable=SC2046,SC2086  # pkg-config's words are the compiler's arguments
     x86_64-w64-mingw32-g++-posix -std=c++17 -O1 $static tests/consumer/convert.cpp -o "$pc_exe" \
         $(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs talvor)
-    check_consumer "the $flavour install's consumer by talvor.pc" consumer "$prefix" "$pc_exe"
+    check_consumer --crlf "the $flavour install's consumer by talvor.pc" consumer "$prefix" "$pc_exe"
     if [ "$flavour" = shared ]; then
         for program in "$exe" "$pc_exe"; do
             dll_imports "$program" >"$library/imports"
