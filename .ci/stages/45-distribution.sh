@@ -20,14 +20,9 @@ need_packages build-essential debhelper dpkg-dev lintian blhc cmake ninja-build 
 work=$(mktemp -d)
 on_exit "rm -rf ${work@Q}"
 
-# The stage installs the packages it builds and removes them afterwards: an installed copy of
-# any would be replaced and then removed with them. (with_packages_installed checks that again,
-# under its lock; this check only spares the builds when it would fail.)
-for package in "${talvor_packages[@]}"; do
-    if dpkg -s "$package" >/dev/null 2>&1; then
-        fail "expected none of ${talvor_packages[*]} installed, found $package: this stage would remove it"
-    fi
-done
+# The stage installs the packages it builds and removes them afterwards: with_packages_installed
+# checks, under its lock, that none of them is installed already. (Not before the builds: another
+# run on the machine may hold its own copies installed for a moment.)
 
 version=$(project_version)
 package_version=$(dpkg-parsechangelog -l .ci/debian/changelog -S Version)
