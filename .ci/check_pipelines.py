@@ -64,15 +64,16 @@ def logical_lines(text):
     return out
 
 
-def blank_single_quotes(line):
-    result, in_single, in_double, escaped = [], False, False, False
-    for ch in line:
+def quoting(line):
+    """Each character of the line with the quotes it stands in: (index, ch, in_single,
+    in_double), a backslash's next character outside single quotes marked as quoted too."""
+    in_single, in_double, escaped = False, False, False
+    for index, ch in enumerate(line):
+        quoted = in_single or escaped
+        yield index, ch, in_single, in_double or quoted
         if in_single:
-            if ch == "'":
-                in_single = False
-                result.append(ch)
-            continue
-        if escaped:
+            in_single = ch != "'"
+        elif escaped:
             escaped = False
         elif ch == "\\":
             escaped = True
@@ -80,8 +81,10 @@ def blank_single_quotes(line):
             in_double = not in_double
         elif ch == "'" and not in_double:
             in_single = True
-        result.append(ch)
-    return "".join(result)
+
+
+def blank_single_quotes(line):
+    return "".join(ch for _, ch, in_single, _ in quoting(line) if not in_single or ch == "'")
 
 
 def blank_double_quotes(line):
@@ -90,15 +93,8 @@ def blank_double_quotes(line):
 
 
 def strip_comment(line):
-    in_double, escaped = False, False
-    for index, ch in enumerate(line):
-        if escaped:
-            escaped = False
-        elif ch == "\\":
-            escaped = True
-        elif ch == '"':
-            in_double = not in_double
-        elif ch == "#" and not in_double and (index == 0 or line[index - 1] in " \t;(|&"):
+    for index, ch, in_single, in_double in quoting(line):
+        if ch == "#" and not in_single and not in_double and (index == 0 or line[index - 1] in " \t;(|&"):
             return line[:index]
     return line
 

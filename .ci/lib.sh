@@ -382,3 +382,14 @@ $(cat "$work/tree.diff")"
     stray=$(grep -Ev "$allowed" "$work/tree.files" || true)
     [ -z "$stray" ] || fail "expected only the project's files in $root, found also: $stray"
 }
+
+# source_archive BUILD OUT: makes the source archive as the README says (`cpack --config
+# CPackSourceConfig.cmake` in the configured build folder BUILD) into the folder OUT, and
+# prints its path.
+source_archive() {
+    local build=$1 out=$2 archive
+    archive=$out/talvor-$(project_version).tar.gz
+    (cd "$build" && quietly cpack --config CPackSourceConfig.cmake -B "$out")
+    [ -f "$archive" ] || fail "expected $(basename "$archive") from cpack in $build, it made: $(ls "$out")"
+    echo "$archive"
+}

@@ -35,9 +35,7 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 echo "-- the source archive, from a plain build folder outside the tree"
 quietly cmake -S . -B "$work/build" -G Ninja
-(cd "$work/build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
-archive=$work/source/talvor-$version.tar.gz
-[ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
+archive=$(source_archive "$work/build" "$work/source")
 tar -tzf "$archive" >"$work/archive.list"
 if grep -vE "^talvor-$version(/|$)" "$work/archive.list" >"$work/archive.outside"; then
     fail "expected every file of the source archive in talvor-$version/, found: $(cat "$work/archive.outside")"

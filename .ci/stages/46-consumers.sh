@@ -145,9 +145,7 @@ $extra"
 echo "-- the source archive; a /usr install into a staging folder"
 usr_build=$work/usr-build
 quietly cmake -S . -B "$usr_build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DTALVOR_BUILD_PROGRAM=OFF
-(cd "$usr_build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
-archive=$work/source/talvor-$version.tar.gz
-[ -f "$archive" ] || fail "no $(basename "$archive"): $(ls "$work/source")"
+archive=$(source_archive "$usr_build" "$work/source")
 quietly cmake --build "$usr_build" -j "$(build_jobs)"
 DESTDIR=$work/root quietly cmake --install "$usr_build"
 

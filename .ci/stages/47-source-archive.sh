@@ -17,9 +17,7 @@ version=$(project_version)
 echo "-- the source archive, built as the README says"
 build=$work/build
 quietly cmake -S . -B "$build" -G Ninja
-(cd "$build" && quietly cpack --config CPackSourceConfig.cmake -B "$work/source")
-archive=$work/source/talvor-$version.tar.gz
-[ -f "$archive" ] || fail "expected $(basename "$archive"), cpack made: $(ls "$work/source")"
+archive=$(source_archive "$build" "$work/source")
 tar -tzf "$archive" >"$work/archive.list"
 if grep -E '(^|/)(\.git|build)(/|$)' "$work/archive.list" >"$work/archive.forbidden"; then
     fail "expected no .git or build folder in $(basename "$archive"), it holds: $(cat "$work/archive.forbidden")"
