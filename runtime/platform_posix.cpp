@@ -133,14 +133,59 @@ volatile std::sig_atomic_t settings_saved = 0;
 
 // The signals that can end the wait. With signal keys off none of them comes from the
 // keyboard (Ctrl-C and Ctrl-\ are keys then), but another process or a hang-up can send them.
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// SIGHUP comes first: start-up ignores it before it notes the others (take_over_hang_up).
+constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr std::size_t ending_signal_count = sizeof ending_signals / sizeof ending_signals[0];
+
+// Which of the ending signals the process was started with ignored (SIG_IGN survives exec; a
+// handler does not, so the only other disposition a run can inherit is the default). The key
+// prompt leaves such a signal ignored: a run under nohup, or a background job of a script
+// (SIGINT and SIGQUIT ignored), keeps going when the signal comes, as it would without the
+// prompt. They are noted once, before start-up ignores SIGHUP for the run itself.
+bool inherited_ignored[ending_signal_count] = {};
+bool dispositions_noted = false;
+
+// Notes the inherited dispositions and ignores SIGHUP, once per process. The hang-up's
+// disposition is read and set in one call, so that no moment lies between the two.
+void take_over_hang_up() noexcept {
+    if (dispositions_noted) {
+        return;
+    }
+    dispositions_noted = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < ending_signal_count; ++i) {
+        struct sigaction inherited {};
+        const bool hang_up = ending_signals[i] == SIGHUP;
+        // sigaction fails only for a number that is no signal or cannot be caught: none here.
+        if (sigaction(ending_signals[i], hang_up ? &ignore : nullptr, &inherited) == 0) {
+            inherited_ignored[i] = inherited.sa_handler == SIG_IGN;
+        }
+    }
+}
+
+// The earliest point of the process that the program's own code controls: the C library runs
+// the functions of the pre-initialisation array before any constructor (in a static program
+// right after its own start-up; in a dynamic one the loader runs them once the libraries are
+// relocated, before their initialisers). From here on a hang-up cannot end the run by SIGHUP;
+// before it (exec, the C library's start-up, the loader) it ends the run as it ends any
+// program. The array's entries are the executable's own: the run time is linked into programs
+// only.
+void take_over_hang_up_at_start(int /*argc*/, char** /*argv*/, char** /*envp*/) noexcept {
+    take_over_hang_up();
+}
+
+// NOLINTNEXTLINE(cert-err58-cpp): a constant pointer, initialised without code
+[[gnu::used, gnu::section(".preinit_array")]] void (*const take_over_hang_up_entry)(
+    int, char**, char**) = take_over_hang_up_at_start;
 
 // Puts the settings back and ends the process by the same signal, as if the handler had not
 // been there. The signal is blocked while its handler runs, so the raised one arrives when the
-// handler returns, with the default action in force. (A coverage build writes its counters
-// first. The handler is in place only while the wait sets the terminal and reads the key, so
-// it interrupts no allocation or file writing that gcov's own could run into.)
+// handler returns, with the default action in force (never an inherited SIG_IGN: such a signal
+// gets no handler). (A coverage build writes its counters first. The handler is in place only
+// while the wait sets the terminal and reads the key, so it interrupts no allocation or file
+// writing that gcov's own could run into.)
 void restore_and_reraise(int signal_number) {
     if (settings_saved != 0) {
         ::tcsetattr(standard_input, TCSANOW, &saved_settings);
@@ -175,9 +220,12 @@ void SystemDevice::wait_for_key() noexcept {
     struct sigaction restore {};
     restore.sa_handler = restore_and_reraise;
     sigemptyset(&restore.sa_mask);
+    // A signal that the run inherited as ignored stays ignored; each other one gets the handler.
     struct sigaction previous[ending_signal_count] {};
     for (std::size_t i = 0; i < ending_signal_count; ++i) {
-        sigaction(ending_signals[i], &restore, &previous[i]);
+        if (!inherited_ignored[i]) {
+            sigaction(ending_signals[i], &restore, &previous[i]);
+        }
     }
 
     termios raw = settings;
@@ -192,7 +240,9 @@ void SystemDevice::wait_for_key() noexcept {
     ::tcsetattr(standard_input, TCSANOW, &settings);
     settings_saved = 0;
     for (std::size_t i = 0; i < ending_signal_count; ++i) {
-        sigaction(ending_signals[i], &previous[i], nullptr);
+        if (!inherited_ignored[i]) {
+            sigaction(ending_signals[i], &previous[i], nullptr);
+        }
     }
 }
 
@@ -253,12 +303,14 @@ void start_up_process() noexcept {
     // file-size limit and a terminal that hangs up during the run (its window closed, its
     // connection gone) each become a failing write instead, which the output rules handle: a
     // terminal takes nothing more, and what is left is dropped. Only the key prompt's wait lets
-    // a hang-up end the run (wait_for_key).
+    // a hang-up end the run (wait_for_key). SIGHUP is ignored already, from the start of the
+    // process (take_over_hang_up_at_start); the call here does it only where that array was not
+    // run.
     std::set_terminate(exit_process);
+    take_over_hang_up();
     // std::signal fails only for a number that is no signal, or one that cannot be caught.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    static_cast<void>(std::signal(SIGHUP, SIG_IGN));
 }
 
 void exit_process() noexcept {

@@ -4,14 +4,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -358,6 +364,225 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     }
     result.error_output = read_to_end(error_pipe[0]);
     ::close(error_pipe[0]);
+    if (!result.hung && WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    }
+    if (!result.hung && WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+namespace {
+
+// The offset of `name`'s code in the ELF file `path` (of this build's own class and machine) and
+// the file's entry point, both as linked: a position-independent program adds its load address
+// to each. False when the file has no symbol table or no such function.
+bool linked_addresses(const std::string& path, const char* name, ElfW(Addr) & function,
+                      ElfW(Addr) & entry) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ElfW(Ehdr) header{};
+    if (image.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_shoff == 0 ||
+        header.e_shoff + std::size_t{header.e_shnum} * sizeof(ElfW(Shdr)) > image.size()) {
+        return false;
+    }
+    entry = header.e_entry;
+    const auto section = [&](std::size_t index) {
+        ElfW(Shdr) s{};
+        std::memcpy(&s, image.data() + header.e_shoff + index * sizeof s, sizeof s);
+        return s;
+    };
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        const ElfW(Shdr) symbols = section(i);
+        if (symbols.sh_type != SHT_SYMTAB || symbols.sh_link >= header.e_shnum) {
+            continue;
+        }
+        const ElfW(Shdr) names = section(symbols.sh_link);
+        for (std::size_t at = 0; at + sizeof(ElfW(Sym)) <= symbols.sh_size;
+             at += sizeof(ElfW(Sym))) {
+            ElfW(Sym) symbol{};
+            if (symbols.sh_offset + at + sizeof symbol > image.size()) {
+                return false;
+            }
+            std::memcpy(&symbol, image.data() + symbols.sh_offset + at, sizeof symbol);
+            const std::size_t name_at = names.sh_offset + symbol.st_name;
+            if (ELF64_ST_TYPE(symbol.st_info) == STT_FUNC && symbol.st_value != 0 &&
+                name_at < image.size() && std::strcmp(image.c_str() + name_at, name) == 0) {
+                function = symbol.st_value;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The entry point of process `pid` as loaded (AT_ENTRY of its auxiliary vector); 0 if unknown.
+ElfW(Addr) loaded_entry(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/auxv", std::ios::binary);
+    ElfW(auxv_t) item{};
+    while (file.read(reinterpret_cast<char*>(&item), sizeof item)) {
+        if (item.a_type == AT_ENTRY) {
+            return item.a_un.a_val;
+        }
+    }
+    return 0;
+}
+
+// Lets the stopped, traced process `pid` run on to `address` with a breakpoint there, and puts
+// the instruction back once it stops on it, leaving it stopped at that address. Written for x86
+// (INT3, and the instruction pointer set back over it); false elsewhere, or when the process
+// does not stop there.
+bool run_to(pid_t pid, ElfW(Addr) address) {
+#if defined(__x86_64__) || defined(__i386__)
+    errno = 0;
+    void* const at = reinterpret_cast<void*>(address);
+    const long original = ::ptrace(PTRACE_PEEKTEXT, pid, at, nullptr);
+    if (errno != 0) {
+        return false;
+    }
+    const long trap = static_cast<long>((static_cast<unsigned long>(original) & ~0xFFUL) | 0xCCUL);
+    if (::ptrace(PTRACE_POKETEXT, pid, at, reinterpret_cast<void*>(trap)) != 0 ||
+        ::ptrace(PTRACE_CONT, pid, nullptr, nullptr) != 0) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP) {
+        return false;
+    }
+    user_regs_struct registers{};
+    if (::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) != 0) {
+        return false;
+    }
+#if defined(__x86_64__)
+    auto& instruction = registers.rip;
+#else
+    auto& instruction = registers.eip;
+#endif
+    if (static_cast<ElfW(Addr)>(instruction) != address + 1) {
+        return false;
+    }
+    instruction = static_cast<std::remove_reference_t<decltype(instruction)>>(address);
+    return ::ptrace(PTRACE_POKETEXT, pid, at, reinterpret_cast<void*>(original)) == 0 &&
+           ::ptrace(PTRACE_SETREGS, pid, nullptr, &registers) == 0;
+#else
+    static_cast<void>(pid);
+    static_cast<void>(address);
+    return false;
+#endif
+}
+
+constexpr int traceme_refused = 125;
+
+}  // namespace
+
+StoppedHangUpRun run_hung_up_while_stopped(const std::vector<std::string>& args, StopPoint point) {
+    StoppedHangUpRun result;
+    if (!emulator_command().empty()) {
+        result.skipped = "the program runs under an emulator, which ptrace would trace instead";
+        return result;
+    }
+#if !defined(__x86_64__) && !defined(__i386__)
+    if (point == StopPoint::main) {
+        result.skipped = "the breakpoint at main is written for x86 only";
+        return result;
+    }
+#endif
+    ElfW(Addr) main_linked = 0;
+    ElfW(Addr) entry_linked = 0;
+    if (point == StopPoint::main &&
+        !linked_addresses(talvor_binary(), "main", main_linked, entry_linked)) {
+        result.skipped = "the program has no symbol table that names main";
+        return result;
+    }
+    std::string slave;
+    const int master = open_master(slave);
+    int error_pipe[2];
+    if (master < 0 || ::pipe(error_pipe) != 0) {
+        result.skipped = "no pseudo-terminal or pipe could be made";
+        return result;
+    }
+    const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+
+    std::vector<std::string> command = talvor_command(args);
+    const std::vector<char*> argv = argv_of(command);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(held);
+        ::close(error_pipe[0]);
+        ::setsid();
+        const int fd = ::open(slave.c_str(), O_RDWR);
+        if (fd < 0) {
+            ::_exit(126);
+        }
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::dup2(error_pipe[1], 2);
+        if (fd > 2) {
+            ::close(fd);
+        }
+        ::close(error_pipe[1]);
+        for (const int signal_number : {SIGHUP, SIGPIPE}) {
+            ::signal(signal_number, SIG_DFL);
+        }
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            ::_exit(traceme_refused);
+        }
+        // The exec stops the traced child with SIGTRAP before its first instruction.
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(error_pipe[1]);
+
+    int status = 0;
+    bool stopped =
+        ::waitpid(child, &status, 0) == child && WIFSTOPPED(status) && WSTOPSIG(status) == SIGTRAP;
+    if (!stopped && WIFEXITED(status) && WEXITSTATUS(status) == traceme_refused) {
+        result.skipped = "ptrace is not allowed here (PTRACE_TRACEME refused)";
+    } else if (stopped && point == StopPoint::main) {
+        const ElfW(Addr) entry = loaded_entry(child);
+        stopped = entry != 0 && run_to(child, entry - entry_linked + main_linked);
+        if (!stopped) {
+            result.skipped = "the run could not be stopped at main";
+        }
+    } else if (!stopped) {
+        result.skipped = "the run did not stop at exec";
+    }
+    // The hang-up: the terminal's other side goes while the run is stopped. The kernel sends the
+    // session leader SIGHUP there and then; it is pending when the run goes on.
+    if (held >= 0) {
+        ::close(held);
+    }
+    ::close(master);
+    if (stopped) {
+        ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+    } else {
+        ::kill(child, SIGKILL);
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (!ended) {
+        result.hung = true;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    result.error_output = read_to_end(error_pipe[0]);
+    ::close(error_pipe[0]);
+    if (!result.skipped.empty()) {
+        return result;
+    }
     if (!result.hung && WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     }

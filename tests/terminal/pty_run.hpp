@@ -52,4 +52,27 @@ struct HangUpRun {
 
 HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblocking_output);
 
+// Where a traced run is stopped when its terminal hangs up.
+enum class StopPoint {
+    exec,  // right after exec, before the C library's start-up (or the loader) has run
+    main,  // at main's first instruction: the C library's start-up and the constructors are done
+};
+
+// A run that is the session leader of a fresh pseudo-terminal (its controlling terminal, and its
+// standard input and output; standard error is a pipe) and is held by ptrace at `point`: there
+// the terminal's other side is closed, which sends the session leader SIGHUP at once, and then
+// the run is let go. Nothing depends on timing: the hang-up happens while the run is stopped.
+// `skipped` says why the run could not be made (ptrace not allowed, an emulator between the
+// test and the program, a machine the breakpoint is not written for); the other fields are then
+// unset.
+struct StoppedHangUpRun {
+    std::string skipped;
+    int exit_status = -1;  // -1 when the run did not exit normally
+    int signal = 0;        // the signal that ended the run, 0 when it exited
+    bool hung = false;
+    std::string error_output;
+};
+
+StoppedHangUpRun run_hung_up_while_stopped(const std::vector<std::string>& args, StopPoint point);
+
 }  // namespace talvor_test
