@@ -198,9 +198,14 @@ TerminalRun::TerminalRun(const std::vector<std::string>& command, const Terminal
     }
 
     // The command's own process: writes its process id, then becomes the command, under a
-    // UTF-8 locale as the pane is a UTF-8 terminal, whatever the test's own environment says.
+    // UTF-8 locale as the pane is a UTF-8 terminal, whatever the test's own environment says,
+    // with the signals asked for ignored (an ignored signal stays ignored across exec).
+    std::string ignore;
+    if (!options.ignored_signals.empty()) {
+        ignore = "trap '' " + options.ignored_signals + "\n";
+    }
     write_file(path("exec.sh"), "echo $$ > " + shell_word(path("pid")) +
-                                    "\nLC_ALL=C.UTF-8; export LC_ALL\nexec \"$@\"\n");
+                                    "\nLC_ALL=C.UTF-8; export LC_ALL\n" + ignore + "exec \"$@\"\n");
 
     std::string run = "sh " + shell_word(path("exec.sh"));
     for (const std::string& word : command) {

@@ -33,6 +33,9 @@ struct TerminalOptions {
     // After the command, read what is left in the terminal's input for a moment and keep it
     // (leftover_input).
     bool read_leftover_input = false;
+    // Signals that the command is started with ignored, by the shell's names ("HUP INT"), as
+    // nohup or a script that runs it in the background starts it.
+    std::string ignored_signals{};
 };
 
 class TerminalRun {

@@ -29,6 +29,17 @@ std::vector<std::string> untrapped_command() {
     return lines_command({"first"}, true);
 }
 
+// SIGQUIT's own action dumps core; the runs (children of the tmux server that this process
+// starts) inherit the limit, so none lands in the test's folder. False if it cannot be set.
+bool no_core_dumps() {
+    rlimit core{};
+    if (::getrlimit(RLIMIT_CORE, &core) != 0) {
+        return false;
+    }
+    core.rlim_cur = 0;
+    return ::setrlimit(RLIMIT_CORE, &core) == 0;
+}
+
 // Shows that the command still waits: it has not ended a while after it began to wait. The
 // wait is a negative check, so it cannot poll; the key wait began before it started.
 void expect_still_waiting(TerminalRun& run) {
@@ -75,12 +86,7 @@ TEST(TerminalKeyPrompt, AnyKeyEndsTheWaitAndNothingOfItIsLeftBehind) {
 // back, then takes its own action: the shell sees 128 plus its number.
 TEST(TerminalKeyPrompt, SignalThatEndsTheWaitLeavesTheSettingsAsTheyWere) {
     TALVOR_REQUIRE_TMUX();
-    // SIGQUIT's own action dumps core; the runs (children of the tmux server that this
-    // process starts) inherit the limit, so none lands in the test's folder.
-    rlimit core{};
-    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
-    core.rlim_cur = 0;
-    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
+    ASSERT_TRUE(no_core_dumps());
     const struct {
         int number;
         const char* name;
@@ -95,6 +101,40 @@ TEST(TerminalKeyPrompt, SignalThatEndsTheWaitLeavesTheSettingsAsTheyWere) {
         EXPECT_EQ(run.exit_status(), 128 + signal.number);
         EXPECT_EQ(run.settings_after(), run.settings_before());
         EXPECT_TRUE(run.reads_lines());
+    }
+}
+
+// A signal that the run was started with ignored (nohup, a background job of a script) stays
+// ignored during the wait: it does not end the run, which waits on and ends on a key with status
+// 0 and the settings put back. An ignored signal is dropped when it is sent, so once kill has
+// returned it can no longer end the run; one that is caught is pending by then and ends the run
+// before it can read the key.
+TEST(TerminalKeyPrompt, SignalThatTheRunInheritedAsIgnoredLeavesItWaiting) {
+    TALVOR_REQUIRE_TMUX();
+    ASSERT_TRUE(no_core_dumps());  // in case SIGQUIT did end the run
+    const struct {
+        const char* ignored;  // by the shell's names
+        std::vector<int> sent;
+    } cases[] = {
+        {"HUP", {SIGHUP}},
+        {"INT", {SIGINT}},
+        {"HUP INT", {SIGHUP, SIGINT}},
+        {"TERM QUIT", {SIGTERM, SIGQUIT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ignored: ") + c.ignored);
+        TerminalRun run(untrapped_command(), {.ignored_signals = c.ignored});
+        ASSERT_TRUE(run.wait_for_key_wait());
+        for (const int signal_number : c.sent) {
+            run.send_signal(signal_number);
+        }
+        run.send_keys({"x"});
+        ASSERT_TRUE(run.wait_finished());
+        EXPECT_EQ(run.exit_status(), 0);
+        Rows expected = report_rows("first");
+        expected.insert(expected.end(), {"", prompt});
+        EXPECT_EQ(run.command_rows(), expected);
+        EXPECT_EQ(run.settings_after(), run.settings_before());
     }
 }
 
