@@ -133,36 +133,41 @@ volatile std::sig_atomic_t settings_saved = 0;
 
 // The signals that can end the wait. With signal keys off none of them comes from the
 // keyboard (Ctrl-C and Ctrl-\ are keys then), but another process or a hang-up can send them.
-// SIGHUP comes first: start-up ignores it before it notes the others (take_over_hang_up).
-constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::size_t ending_signal_count = sizeof ending_signals / sizeof ending_signals[0];
 
-// Which of the ending signals the process was started with ignored (SIG_IGN survives exec; a
-// handler does not, so the only other disposition a run can inherit is the default). The key
-// prompt leaves such a signal ignored: a run under nohup, or a background job of a script
-// (SIGINT and SIGQUIT ignored), keeps going when the signal comes, as it would without the
-// prompt. They are noted once, before start-up ignores SIGHUP for the run itself.
-bool inherited_ignored[ending_signal_count] = {};
-bool dispositions_noted = false;
+// Whether the process was started with SIGHUP ignored (under nohup), noted before start-up
+// ignores it for the run itself; and whether that has been done.
+bool hang_up_inherited_ignored = false;
+bool hang_up_taken_over = false;
 
-// Notes the inherited dispositions and ignores SIGHUP, once per process. The hang-up's
-// disposition is read and set in one call, so that no moment lies between the two.
+// Ignores SIGHUP, once per process, noting what was inherited. The old disposition is read and
+// the new one set in one call, so that no moment lies between the two.
 void take_over_hang_up() noexcept {
-    if (dispositions_noted) {
+    if (hang_up_taken_over) {
         return;
     }
-    dispositions_noted = true;
+    hang_up_taken_over = true;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (std::size_t i = 0; i < ending_signal_count; ++i) {
-        struct sigaction inherited {};
-        const bool hang_up = ending_signals[i] == SIGHUP;
-        // sigaction fails only for a number that is no signal or cannot be caught: none here.
-        if (sigaction(ending_signals[i], hang_up ? &ignore : nullptr, &inherited) == 0) {
-            inherited_ignored[i] = inherited.sa_handler == SIG_IGN;
-        }
+    struct sigaction inherited {};
+    // sigaction fails only for a number that is no signal or cannot be caught.
+    if (sigaction(SIGHUP, &ignore, &inherited) == 0) {
+        hang_up_inherited_ignored = inherited.sa_handler == SIG_IGN;
     }
+}
+
+// Whether the run was started with `signal_number`, one of the ending signals, ignored. SIG_IGN
+// survives exec and a handler does not, so that and the default are all a run can inherit.
+// Nothing in the run changes the dispositions of SIGTERM, SIGINT and SIGQUIT before the key
+// prompt, so theirs now is the inherited one; SIGHUP's was noted before start-up ignored it.
+bool inherited_as_ignored(int signal_number) noexcept {
+    if (signal_number == SIGHUP) {
+        return hang_up_inherited_ignored;
+    }
+    struct sigaction now {};
+    return sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 // The earliest point of the process that the program's own code controls: the C library runs
@@ -220,10 +225,14 @@ void SystemDevice::wait_for_key() noexcept {
     struct sigaction restore {};
     restore.sa_handler = restore_and_reraise;
     sigemptyset(&restore.sa_mask);
-    // A signal that the run inherited as ignored stays ignored; each other one gets the handler.
+    // A signal that the run inherited as ignored stays ignored, so that a run under nohup or a
+    // background job of a script (SIGINT and SIGQUIT ignored) keeps waiting when it comes, as
+    // it would without the prompt; each other one gets the handler.
+    bool handled[ending_signal_count] = {};
     struct sigaction previous[ending_signal_count] {};
     for (std::size_t i = 0; i < ending_signal_count; ++i) {
-        if (!inherited_ignored[i]) {
+        handled[i] = !inherited_as_ignored(ending_signals[i]);
+        if (handled[i]) {
             sigaction(ending_signals[i], &restore, &previous[i]);
         }
     }
@@ -240,7 +249,7 @@ void SystemDevice::wait_for_key() noexcept {
     ::tcsetattr(standard_input, TCSANOW, &settings);
     settings_saved = 0;
     for (std::size_t i = 0; i < ending_signal_count; ++i) {
-        if (!inherited_ignored[i]) {
+        if (handled[i]) {
             sigaction(ending_signals[i], &previous[i], nullptr);
         }
     }
