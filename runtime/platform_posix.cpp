@@ -181,7 +181,6 @@ void take_over_hang_up_at_start(int /*argc*/, char** /*argv*/, char** /*envp*/) 
     take_over_hang_up();
 }
 
-// NOLINTNEXTLINE(cert-err58-cpp): a constant pointer, initialised without code
 [[gnu::used, gnu::section(".preinit_array")]] void (*const take_over_hang_up_entry)(
     int, char**, char**) = take_over_hang_up_at_start;
 
