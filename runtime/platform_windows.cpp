@@ -78,10 +78,22 @@ class Win32Console final : public windows::Console {
     }
 };
 
+// A test's device on a console in memory, set by use_as_system_device; nullptr in the program.
+windows::ConsoleDevice* test_system_device = nullptr;
+
 windows::ConsoleDevice& system_console_device() noexcept {
+    if (test_system_device != nullptr) {
+        return *test_system_device;
+    }
     static Win32Console console;
     static windows::ConsoleDevice device(console);
     return device;
+}
+
+}  // namespace
+
+void use_as_system_device(windows::ConsoleDevice& device) noexcept {
+    test_system_device = &device;
 }
 
 // Ctrl-C (while input is processed), Ctrl-Break and closing the console: the modes are put
@@ -90,8 +102,6 @@ BOOL WINAPI on_console_event(DWORD) noexcept {
     system_console_device().restore_modes();
     return FALSE;
 }
-
-}  // namespace
 
 Device& system_device() noexcept {
     return system_console_device();

@@ -172,6 +172,11 @@ int run_program(const ModuleHeader& module, const platform::TailArea& tail, EndO
         }
     }
     finish_run();
+    if (end_of_run == EndOfRun::exit_process) {
+        // A run that ended with a report ends as every other run: the platform's end of the
+        // process, which puts back what start-up changed (the Windows console's modes).
+        platform::exit_process();
+    }
     return 0;
 }
 

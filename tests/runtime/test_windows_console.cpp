@@ -1,19 +1,22 @@
-// The Windows device against a console in memory: the choice of standard output's handle, the
-// text drawn with WriteConsoleW (chunks, short and failed writes), and the cursor operations on
-// a screen buffer taller than its window and scrolled, with the console's calls failing.
-//
-// The fake console answers the probes of each kind of handle as wine 8 does (the table in
-// kind_probes), keeps one screen buffer (its size, window, cursor, cells and mode) and records
-// the calls made on it.
+// The Windows device against a console in memory (tests/runtime/fake_console.hpp): the choice
+// of standard output's handle, the text drawn with WriteConsoleW (chunks, short and failed
+// writes), the cursor operations on a screen buffer taller than its window and scrolled, with the
+// console's calls failing, the key prompt's wait on the console's input records, and whole runs
+// that leave the console's modes as they found them, however they end.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "converter/converter.hpp"
 #include "runtime/platform.hpp"
+#include "runtime/platform_windows.hpp"
 #include "runtime/program.hpp"
 #include "runtime/windows_console.hpp"
+#include "tests/runtime/fake_console.hpp"
 #include "tests/support/fake_device.hpp"
 #include "tests/support/screen_test_module.hpp"
 
@@ -23,256 +26,11 @@ using talvor::runtime::platform::CursorOperation;
 using talvor::runtime::platform::standard_input;
 using talvor::runtime::platform::standard_output;
 using talvor::runtime::platform::windows::carry_out;
-using talvor::runtime::platform::windows::Console;
 using talvor::runtime::platform::windows::console_chunk_size;
 using talvor::runtime::platform::windows::ConsoleDevice;
 using talvor::runtime::platform::windows::Output;
 using talvor::runtime::platform::windows::write_console_text;
-
-// The kinds of handle that standard output can be.
-enum class Kind {
-    screen_buffer,       // CONOUT$ read-write, as a console window gives it
-    write_only_console,  // `> CON`, `> CONOUT$`, CreateFile of CONOUT$ with GENERIC_WRITE
-    console_input,       // `> CONIN$`
-    nul,                 // `> NUL`
-    file,                //
-    pipe,                //
-    serial,              // COM1
-    own_screen_buffer,   // the run's own CONOUT$, read-write
-    invalid,             // a closed standard output
-};
-
-// What wine 8 gives for each probe on each kind of handle: GetFileType, and whether
-// GetConsoleMode, GetConsoleScreenBufferInfo and a WriteConsoleW of no characters succeed.
-struct Probes {
-    DWORD file_type;
-    bool mode;
-    bool info;
-    bool write;
-};
-Probes kind_probes(Kind kind) {
-    switch (kind) {
-        case Kind::screen_buffer:
-        case Kind::own_screen_buffer:
-            return {FILE_TYPE_CHAR, true, true, true};
-        case Kind::write_only_console:
-            return {FILE_TYPE_CHAR, false, false, true};
-        case Kind::console_input:
-            return {FILE_TYPE_CHAR, true, false, false};
-        case Kind::nul:
-        case Kind::serial:
-            return {FILE_TYPE_CHAR, false, false, false};
-        case Kind::file:
-            return {FILE_TYPE_DISK, false, false, false};
-        case Kind::pipe:
-            return {FILE_TYPE_PIPE, false, false, false};
-        case Kind::invalid:
-            break;
-    }
-    return {FILE_TYPE_UNKNOWN, false, false, false};
-}
-
-HANDLE handle_of(Kind kind) {
-    if (kind == Kind::invalid) {
-        return INVALID_HANDLE_VALUE;
-    }
-    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x1000 + 0x10 * int(kind)));
-}
-
-const HANDLE input_handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x2000));
-
-// A console with one screen buffer, which every screen-buffer handle shows.
-class FakeConsole final : public Console {
-  public:
-    Kind standard_output_kind = Kind::screen_buffer;
-    bool open_fails = false;
-    // Each WriteConsoleW with text takes at most the next of these characters (0: none), then
-    // as many as it is given once the list is used up.
-    std::vector<DWORD> write_limits;
-    bool write_fails = false;
-    bool info_fails = false;
-    bool cursor_fails = false;
-    bool fill_fails = false;
-
-    COORD size{80, 300};
-    SMALL_RECT window{0, 100, 79, 124};
-    COORD cursor_at{0, 100};
-    WORD attributes = 0x1F;
-    DWORD output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
-    std::vector<wchar_t> cells = std::vector<wchar_t>(80 * 300, L'.');
-    std::vector<WORD> cell_attributes = std::vector<WORD>(80 * 300, 0x07);
-
-    // What reached the console: every call, "name handle-kind ...", in order; the characters
-    // that WriteConsoleW took; the bytes that WriteFile took, by handle kind.
-    std::vector<std::string> calls;
-    std::wstring drawn;
-    std::string bytes;
-    std::vector<DWORD> write_sizes;
-
-    wchar_t cell(int x, int y) const { return cells[static_cast<std::size_t>(y * size.X + x)]; }
-    std::wstring row(int y) const {
-        return std::wstring(cells.begin() + y * size.X, cells.begin() + (y + 1) * size.X);
-    }
-    void put_row(int y, const std::wstring& text) {
-        for (std::size_t x = 0; x < text.size(); ++x) {
-            cells[static_cast<std::size_t>(y * size.X) + x] = text[x];
-        }
-    }
-    // How many calls of one name were made.
-    std::size_t count(const std::string& name) const {
-        std::size_t n = 0;
-        for (const std::string& call : calls) {
-            n += call.rfind(name + " ", 0) == 0 || call == name ? 1 : 0;
-        }
-        return n;
-    }
-
-    HANDLE standard_handle(DWORD which) noexcept override {
-        return which == STD_INPUT_HANDLE ? input_handle : handle_of(standard_output_kind);
-    }
-    DWORD file_type(HANDLE h) noexcept override {
-        record("file_type", h);
-        return probes(h).file_type;
-    }
-    HANDLE open_active_screen_buffer() noexcept override {
-        calls.push_back("open");
-        return open_fails ? INVALID_HANDLE_VALUE : handle_of(Kind::own_screen_buffer);
-    }
-    bool get_mode(HANDLE h, DWORD& mode) noexcept override {
-        record("get_mode", h);
-        if (h == input_handle) {
-            return false;
-        }
-        mode = output_mode;
-        return probes(h).mode;
-    }
-    bool set_mode(HANDLE h, DWORD mode) noexcept override {
-        record("set_mode", h, std::to_string(mode));
-        if (probes(h).info) {
-            output_mode = mode;
-        }
-        return probes(h).mode;
-    }
-    bool screen_buffer_info(HANDLE h, CONSOLE_SCREEN_BUFFER_INFO& info) noexcept override {
-        record("info", h);
-        if (info_fails || !probes(h).info) {
-            return false;
-        }
-        info.dwSize = size;
-        info.dwCursorPosition = cursor_at;
-        info.wAttributes = attributes;
-        info.srWindow = window;
-        info.dwMaximumWindowSize = size;
-        return true;
-    }
-    bool write(HANDLE h, const wchar_t* text, DWORD count, DWORD& written) noexcept override {
-        record("write", h, std::to_string(count));
-        written = 0;
-        if (!probes(h).write || (count > 0 && write_fails)) {
-            return false;
-        }
-        if (count == 0) {
-            return true;
-        }
-        DWORD take = count;
-        if (!write_limits.empty()) {
-            take = write_limits.front() < count ? write_limits.front() : count;
-            write_limits.erase(write_limits.begin());
-        }
-        write_sizes.push_back(count);
-        for (DWORD i = 0; i < take; ++i) {
-            put(text[i]);
-        }
-        written = take;
-        return true;
-    }
-    bool set_cursor_position(HANDLE h, COORD at) noexcept override {
-        record("cursor", h, std::to_string(at.X) + "," + std::to_string(at.Y));
-        if (cursor_fails || !probes(h).info) {
-            return false;
-        }
-        cursor_at = at;
-        return true;
-    }
-    bool fill_characters(HANDLE h, wchar_t c, DWORD length, COORD start) noexcept override {
-        record("fill_characters", h);
-        return fill(h, length, start, [&](std::size_t i) { cells[i] = c; });
-    }
-    bool fill_attributes(HANDLE h, WORD value, DWORD length, COORD start) noexcept override {
-        record("fill_attributes", h);
-        return fill(h, length, start, [&](std::size_t i) { cell_attributes[i] = value; });
-    }
-    long write_file(HANDLE h, const void* data, DWORD size_in_bytes) noexcept override {
-        record("write_file", h, std::to_string(size_in_bytes));
-        if (h == INVALID_HANDLE_VALUE) {
-            return -static_cast<long>(ERROR_INVALID_HANDLE);
-        }
-        bytes.append(static_cast<const char*>(data), size_in_bytes);
-        return static_cast<long>(size_in_bytes);
-    }
-    bool flush_input(HANDLE) noexcept override { return false; }
-    bool read_input(HANDLE, INPUT_RECORD&) noexcept override { return false; }
-
-  private:
-    Probes probes(HANDLE h) const {
-        for (int k = 0; k <= int(Kind::invalid); ++k) {
-            if (handle_of(Kind(k)) == h) {
-                return kind_probes(Kind(k));
-            }
-        }
-        return kind_probes(Kind::invalid);
-    }
-
-    std::string name_of(HANDLE h) const {
-        if (h == handle_of(standard_output_kind)) {
-            return "standard";
-        }
-        if (h == handle_of(Kind::own_screen_buffer)) {
-            return "own";
-        }
-        return h == input_handle ? "input" : "other";
-    }
-
-    void record(const char* name, HANDLE h, const std::string& detail = {}) {
-        calls.push_back(std::string(name) + " " + name_of(h) + (detail.empty() ? "" : " ") +
-                        detail);
-    }
-
-    // A character at the cursor, as a console with processed output takes it; with the wrap
-    // off, a glyph on the last column leaves the cursor there.
-    void put(wchar_t c) {
-        drawn.push_back(c);
-        if (c == L'\r') {
-            cursor_at.X = 0;
-            return;
-        }
-        if (c == L'\n') {
-            cursor_at.Y =
-                static_cast<SHORT>(cursor_at.Y + 1 < size.Y ? cursor_at.Y + 1 : cursor_at.Y);
-            return;
-        }
-        cells[static_cast<std::size_t>(cursor_at.Y * size.X + cursor_at.X)] = c;
-        if (cursor_at.X + 1 < size.X) {
-            ++cursor_at.X;
-        } else if ((output_mode & ENABLE_WRAP_AT_EOL_OUTPUT) != 0) {
-            cursor_at.X = 0;
-            cursor_at.Y =
-                static_cast<SHORT>(cursor_at.Y + 1 < size.Y ? cursor_at.Y + 1 : cursor_at.Y);
-        }
-    }
-
-    template <typename Set>
-    bool fill(HANDLE h, DWORD length, COORD start, Set set) {
-        if (fill_fails || !probes(h).info) {
-            return false;
-        }
-        const std::size_t first = static_cast<std::size_t>(start.Y * size.X + start.X);
-        for (std::size_t i = first; i < first + length && i < cells.size(); ++i) {
-            set(i);
-        }
-        return true;
-    }
-};
+using namespace talvor_test::windows_console;
 
 std::wstring utf16_of(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
@@ -286,6 +44,18 @@ std::string text_of(const std::wstring& wide) {
     std::string text;
     for (const wchar_t c : wide) {
         text.push_back(c < 0x80 ? static_cast<char>(c) : '#');
+    }
+    return text;
+}
+
+// `n` characters that cycle through 62 distinct ones: after a short write of any count that is
+// not a multiple of 62, the text written again from its start differs from the text's rest.
+std::string distinct_text(std::size_t n) {
+    static constexpr char alphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        text.push_back(alphabet[i % (sizeof alphabet - 1)]);
     }
     return text;
 }
@@ -480,17 +250,21 @@ TEST(WindowsConsole, LongTextsAndShortWrites) {
         std::vector<DWORD> limits;
         std::size_t drawn;
     } cases[] = {
-        {"3000 ASCII characters", std::string(3000, 'a'), {}, 3000},
+        {"3000 ASCII characters", distinct_text(3000), {}, 3000},
         {"1500 characters of 1 to 3 bytes", wide_text, {}, 1500},
         {"a lead byte and 2000 continuation bytes", "\xc3" + std::string(2000, '\x80'), {}, 2000},
-        {"every write takes 3", std::string(20, 'a'), {3, 3, 3, 3, 3, 3, 3}, 20},
+        {"every write takes 3", distinct_text(20), {3, 3, 3, 3, 3, 3, 3}, 20},
         {"every write takes 1000 of a long text",
-         std::string(3000, 'a'),
+         distinct_text(3000),
          {1000, 1000, 1000, 1000},
          3000},
-        {"the first write takes none", std::string(20, 'a'), {0}, 0},
-        {"5, then none", std::string(20, 'a'), {5, 0}, 5},
-        {"the second chunk's write takes none", std::string(3000, 'a'), {1024, 0}, 1024},
+        {"characters of 1 to 3 bytes, every write taking 7 of them",
+         wide_text.substr(0, 60),
+         {7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+         30},
+        {"the first write takes none", distinct_text(20), {0}, 0},
+        {"5, then none", distinct_text(20), {5, 0}, 5},
+        {"the second chunk's write takes none", distinct_text(3000), {1024, 0}, 1024},
     };
     for (const auto& c : cases) {
         FakeConsole console;
@@ -617,6 +391,250 @@ TEST(WindowsConsole, ARunOnAWriteOnlyConsoleIsDrawn) {
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(console.output_mode, mode_before);
     EXPECT_EQ(console.count("write standard"), 1u) << "the probe of no characters alone";
+}
+
+// What a run's start-up does to each console as found, and what putting the modes back leaves:
+// the output mode with the wrap deferred and output processed, every other flag kept, then the
+// output mode exactly as it was; the input mode untouched. The width is the window's.
+TEST(WindowsConsole, StartUpChangesTwoFlagsAndRestoringPutsBackEveryOne) {
+    for (const StartingState& state : starting_states) {
+        FakeConsole console(state);
+        ConsoleDevice device(console);
+        device.start_up();
+        EXPECT_EQ(console.output_mode, (state.output_mode | ENABLE_PROCESSED_OUTPUT) &
+                                           ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT))
+            << state.name;
+        EXPECT_EQ(console.input_mode, state.input_mode) << state.name;
+        EXPECT_EQ(device.is_terminal(standard_input), state.input_is_console) << state.name;
+        EXPECT_EQ(device.terminal_columns(standard_output),
+                  state.window.Right - state.window.Left + 1)
+            << state.name;
+        device.restore_modes();
+        EXPECT_EQ(FakeConsole::modes_line(console.output_mode, console.input_mode),
+                  FakeConsole::modes_line(state.output_mode, state.input_mode))
+            << state.name;
+    }
+}
+
+// A whole run of the screen test module on each console as found: a line longer than the
+// window goes on at the start of the next row after the window's last column (not the
+// buffer's), a line of exactly the window's width is followed directly by the next line, and
+// the cells beyond the window's width in a wider buffer stay as they were.
+TEST(WindowsConsole, LinesWrapAtTheWindowsWidth) {
+    for (const StartingState& state : starting_states) {
+        const int width = state.window.Right - state.window.Left + 1;
+        const std::string longer = distinct_text(static_cast<std::size_t>(width) + 5);
+        const std::string exact = distinct_text(static_cast<std::size_t>(width));
+        FakeConsole console(state);
+        ConsoleDevice device(console);
+        device.start_up();
+        talvor_test::screen_test::set_script({{longer, exact, "end"}, false});
+        {
+            talvor_test::DeviceGuard guard(device);
+            EXPECT_EQ(talvor::runtime::run_program(talvor_test::screen_test::module_header(),
+                                                   talvor::runtime::platform::make_tail_area("")),
+                      0);
+        }
+        device.restore_modes();
+        const auto beyond = [&](std::size_t drawn) {
+            return std::wstring(static_cast<std::size_t>(state.size.X) - drawn, L'.');
+        };
+        const std::size_t w = static_cast<std::size_t>(width);
+        EXPECT_TRUE(console.row(100) == utf16_of(longer.substr(0, w)) + beyond(w)) << state.name;
+        EXPECT_TRUE(console.row(101) == utf16_of(longer.substr(w)) + beyond(5)) << state.name;
+        EXPECT_TRUE(console.row(102) == utf16_of(exact) + beyond(w)) << state.name;
+        EXPECT_TRUE(console.row(103) == L"end" + beyond(3)) << state.name;
+        EXPECT_EQ(console.cursor_at.X, 0) << state.name;
+        EXPECT_EQ(console.cursor_at.Y, 104) << state.name;
+        EXPECT_EQ(console.output_mode, state.output_mode) << state.name;
+    }
+}
+
+// The key prompt's wait on the console's input, driven by its input records: keys typed before
+// the prompt are dropped; a key's release, a shift, control, alt, lock or Windows key alone, and
+// events other than keys do not end the wait; Ctrl-C is a key (input not processed while the
+// wait reads); what came with the key is dropped; and the input mode is put back exactly. Each
+// case ends with a key ('Z') that must still be to come when the wait has ended.
+TEST(WindowsConsole, TheKeyPromptWaitsForOneKeyPressOnTheConsolesInput) {
+    using Group = std::vector<INPUT_RECORD>;
+    const Group last_key = {key_down(L'Z')};
+    const struct {
+        const char* name;
+        Group typed_ahead;
+        std::vector<Group> to_come;
+        std::size_t reads;  // the records read, the last of them the key that ended the wait
+        WORD key;           // that key's virtual key code
+    } cases[] = {
+        {"a key, with its release", {}, {{key_down(L'A'), key_up(L'A')}, last_key}, 1, 'A'},
+        {"a key's release, then a key",
+         {},
+         {{key_up(L'Q')}, {key_down(L'R'), key_up(L'R')}, last_key},
+         2,
+         'R'},
+        {"Shift alone, then a shifted key",
+         {},
+         {{key_event(true, VK_SHIFT, 0, SHIFT_PRESSED)},
+          {key_event(true, 'B', L'B', SHIFT_PRESSED), key_event(false, 'B', L'B', SHIFT_PRESSED),
+           key_event(false, VK_SHIFT)},
+          last_key},
+         2,
+         'B'},
+        {"Caps Lock pressed and released, then a key",
+         {},
+         {{key_event(true, VK_CAPITAL, 0, CAPSLOCK_ON),
+           key_event(false, VK_CAPITAL, 0, CAPSLOCK_ON)},
+          {key_down(L'C')},
+          last_key},
+         3,
+         'C'},
+        {"Ctrl, Alt, Num Lock, Scroll Lock and the Windows keys alone",
+         {},
+         {{key_event(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED)},
+          {key_event(true, VK_MENU, 0, LEFT_ALT_PRESSED)},
+          {key_event(true, VK_NUMLOCK)},
+          {key_event(true, VK_SCROLL)},
+          {key_event(true, VK_LWIN)},
+          {key_event(true, VK_RWIN)},
+          {key_down(L'D')},
+          last_key},
+         7,
+         'D'},
+        {"mouse, focus, buffer-size and menu events, then a key",
+         {},
+         {{other_event(MOUSE_EVENT), other_event(FOCUS_EVENT),
+           other_event(WINDOW_BUFFER_SIZE_EVENT), other_event(MENU_EVENT)},
+          {key_down(L'G')},
+          last_key},
+         5,
+         'G'},
+        {"a key of its own (F1)", {}, {{key_event(true, VK_F1)}, last_key}, 1, VK_F1},
+        {"keys typed before the prompt",
+         {key_down(L'X'), key_up(L'X'), key_down(L'Y')},
+         {{key_down(L'E'), key_up(L'E')}, last_key},
+         1,
+         'E'},
+        {"Ctrl-C",
+         {},
+         {{key_event(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED)},
+          {ctrl_c_down(), key_event(false, 'C', L'\x03', LEFT_CTRL_PRESSED)},
+          last_key},
+         2,
+         'C'},
+        {"the console's input gone", {}, {}, 0, 0},
+    };
+    constexpr DWORD cooked = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+    for (const StartingState& state : starting_states) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(state.name) + ", " + c.name;
+            FakeConsole console(state);
+            console.input_buffer = c.typed_ahead;
+            console.input_to_come = c.to_come;
+            ConsoleDevice device(console);
+            device.start_up();
+            const DWORD output_mode = console.output_mode;
+            device.wait_for_key();
+            EXPECT_EQ(console.output_mode, output_mode) << name;
+            EXPECT_EQ(console.input_mode, state.input_mode) << name << ": the input mode put back";
+            if (!state.input_is_console) {
+                EXPECT_EQ(console.count("read_input") + console.count("flush_input"), 0u) << name;
+                EXPECT_EQ(console.count("set_mode input"), 0u) << name;
+                continue;
+            }
+            ASSERT_EQ(console.records_read.size(), c.reads) << name;
+            if (c.reads > 0) {
+                const KEY_EVENT_RECORD& key = console.records_read.back().Event.KeyEvent;
+                EXPECT_EQ(key.wVirtualKeyCode, c.key) << name << ": the key that ended the wait";
+                EXPECT_NE(key.bKeyDown, 0) << name;
+            }
+            EXPECT_EQ(console.input_to_come.size(), c.to_come.empty() ? 0u : 1u) << name;
+            EXPECT_TRUE(console.input_buffer.empty()) << name << ": what came with the key dropped";
+            EXPECT_EQ(console.ctrl_c_events, 0) << name << ": Ctrl-C read as a key";
+            for (const DWORD mode : console.input_modes_at_read) {
+                EXPECT_EQ(mode, state.input_mode & ~cooked) << name << ": the mode while reading";
+            }
+        }
+    }
+}
+
+// How a whole run ends in its own process, as the program's does (wmain's return, or the
+// process ended at end_program, or by the Ctrl handler's default action).
+struct Ending {
+    const char* name;
+    bool converter;  // the converter over `text`; else the screen test module
+    const char* text;
+    int ctrl_event_at_text_write;  // the Ctrl event comes after this WriteConsoleW (0: none)
+    // With no key to come, the key prompt's wait ends by this Ctrl event (no_event: by a key).
+    DWORD ctrl_event_in_key_prompt;
+};
+constexpr DWORD no_event = 0xFFFFFFFF;
+
+const Ending endings[] = {
+    {"a result", true, "255", 0, no_event},
+    {"the warning and the help screen", true, "40000%", 0, no_event},
+    {"a report after the key prompt", false, "", 0, no_event},
+    {"Ctrl-C while the banner is drawn", true, "255", 2, no_event},
+    {"Ctrl-Break during the key prompt", false, "", 0, CTRL_BREAK_EVENT},
+    {"the console closed during the key prompt", false, "", 0, CTRL_CLOSE_EVENT},
+};
+
+// What the system does when every handler has returned FALSE: the process ends.
+[[noreturn]] void default_ctrl_action(DWORD event) {
+    if (talvor::runtime::platform::on_console_event(event) == FALSE) {
+        ::ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+    std::abort();
+}
+
+// One whole run on the console as found, in the process it ends; each change of a mode is
+// told on standard error, the last one being the state the run left.
+[[noreturn]] void run_to_the_end(const StartingState& state, const Ending& ending) {
+    FakeConsole console(state);
+    console.modes_told_to = stderr;
+    console.tell_modes();
+    if (!ending.converter && ending.ctrl_event_in_key_prompt == no_event) {
+        console.input_to_come = {{key_down(L'K'), key_up(L'K')}};
+    }
+    if (ending.ctrl_event_in_key_prompt != no_event) {
+        const DWORD event = ending.ctrl_event_in_key_prompt;
+        console.when_input_runs_out = [event] { default_ctrl_action(event); };
+    }
+    if (ending.ctrl_event_at_text_write > 0) {
+        const int at = ending.ctrl_event_at_text_write;
+        console.after_text_write = [at](int n) {
+            if (n == at) {
+                default_ctrl_action(CTRL_C_EVENT);
+            }
+        };
+    }
+    ConsoleDevice device(console);
+    talvor::runtime::platform::use_as_system_device(device);
+    talvor_test::screen_test::set_script({{"first"}, true});
+    const talvor::runtime::ModuleHeader& module = ending.converter
+                                                      ? talvor::converter::module_header()
+                                                      : talvor_test::screen_test::module_header();
+    std::exit(talvor::runtime::run_program(module,
+                                           talvor::runtime::platform::make_tail_area(ending.text),
+                                           talvor::runtime::EndOfRun::exit_process));
+}
+
+// Every way a run ends leaves both modes, the output's and the input's, exactly as the run
+// found them, on every console of the table: a result and the warning (end_program's end of
+// the process), a report after the key prompt (the run frame's own return, as from wmain), and
+// the Ctrl handler during the output and during the key prompt.
+TEST(WindowsConsoleDeathTest, EveryWayARunEndsLeavesBothModesAsFound) {
+    for (const StartingState& state : starting_states) {
+        for (const Ending& ending : endings) {
+            const bool prompt = !ending.converter && state.input_is_console;
+            const bool by_ctrl = ending.ctrl_event_at_text_write > 0 ||
+                                 (prompt && ending.ctrl_event_in_key_prompt != no_event);
+            const int status = by_ctrl ? static_cast<int>(STATUS_CONTROL_C_EXIT) : 0;
+            const std::string last_state =
+                FakeConsole::modes_line(state.output_mode, state.input_mode) + "\r?\n$";
+            EXPECT_EXIT(run_to_the_end(state, ending), testing::ExitedWithCode(status),
+                        last_state.c_str())
+                << state.name << ", " << ending.name;
+        }
+    }
 }
 
 }  // namespace
