@@ -5,7 +5,7 @@
 # below starts with no counters written, must end with status 0 and must leave the counters of
 # the converter's and the run time's sources: a normal end, the warning and the help screen
 # after a trapped error, output to a full disk (the bytes are lost and the run ends normally),
-# and output to a closed handle (the untrapped report, after which the run returns from main).
+# and output to a closed handle (the untrapped report, after which the run ends by _exit too).
 # The report itself is gcovr's business (README); CI does not need it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
