@@ -1,8 +1,9 @@
 // The Windows platform layer: a console program of the Win32 API.
 //
 // Standard output is either a console screen buffer (screen mode: the glyphs go out as UTF-16
-// with WriteConsoleW) or anything else (stream mode: the bytes go out unchanged with WriteFile;
-// on the console's input, which takes no output, they are dropped). A console that standard
+// with WriteConsoleW, also through a handle for writing alone when the run has no console of
+// its own) or anything else (stream mode: the bytes go out unchanged with WriteFile; on the
+// console's input, which takes no output, they are dropped). A console that standard
 // output reaches without read access (`> CON`) is drawn on as any other, through a handle of the
 // run's own. The screen layer hands this layer its text as UTF-8 and its cursor operations as
 // values; on a console this layer carries both out with the console's own functions, so that
@@ -114,7 +115,9 @@ constexpr FailureOutcome run_time_error = FailureOutcome::run_time_error;
 
 // The layer's write failures: every GetLastError code that a write treats apart, and a few of
 // those that give the general device error (a closed pipe, a closed handle, a general failure).
-// No code retries or waits: WriteFile on a blocking handle waits by itself.
+// No code retries or waits: WriteFile on a blocking handle waits by itself, and on a full pipe in
+// non-blocking mode, which takes nothing and reports no error, the device's write waits
+// (runtime/windows_console.cpp) before any code is looked at.
 constexpr WriteFailureRow write_failures[] = {
     {ERROR_DISK_FULL, "ERROR_DISK_FULL", lost, 0},
     {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL", lost, 0},

@@ -51,15 +51,17 @@ Output choose_output(Console& console) noexcept {
     // GetConsoleMode and GetConsoleScreenBufferInfo need read access, which a console opened for
     // writing alone lacks; a WriteConsoleW of nothing works on it, and on nothing but a console.
     DWORD written = 0;
-    if (console.file_type(h) != FILE_TYPE_CHAR || !console.write(h, L"", 0, written)) {
-        return {Output::Kind::stream, h, false};
+    const DWORD type = console.file_type(h);
+    if (type != FILE_TYPE_CHAR || !console.write(h, L"", 0, written)) {
+        return {Output::Kind::stream, h, false, type == FILE_TYPE_PIPE};
     }
     // Its bytes must not reach the console as bytes, which it would act on (an escape sequence,
     // a control character): the run draws on the console as on any other, through a handle of
-    // its own with read access, or shows nothing.
+    // its own with read access. A run with no console of its own (a detached process) can open
+    // none, and writes its text as glyphs through the handle it was given.
     const HANDLE own = console.open_active_screen_buffer();
     if (!is_valid(own)) {
-        return {Output::Kind::discarded, h, false};
+        return {Output::Kind::text_only, h, false};
     }
     CONSOLE_SCREEN_BUFFER_INFO info{};
     return {console.screen_buffer_info(own, info) ? Output::Kind::screen : Output::Kind::discarded,
@@ -178,6 +180,7 @@ long ConsoleDevice::write(int fd, const void* data, std::size_t size) noexcept {
     }
     switch (out.kind) {
         case Output::Kind::screen:
+        case Output::Kind::text_only:
             // Output to a console cannot fail.
             write_console_text(console_, out.handle, static_cast<const char*>(data), size);
             return static_cast<long>(size);
@@ -191,7 +194,16 @@ long ConsoleDevice::write(int fd, const void* data, std::size_t size) noexcept {
             break;
     }
     const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-    const long n = console_.write_file(out.handle, data, chunk);
+    long n = console_.write_file(out.handle, data, chunk);
+    // A pipe in non-blocking mode (PIPE_NOWAIT) that is full takes nothing, and WriteFile
+    // succeeds with 0 bytes written. The write waits for room, as WriteFile on a blocking pipe
+    // does: it is made again after a pause until bytes go or the pipe fails (its reader has
+    // gone). On any other handle 0 bytes is no progress, which write_all takes as a failure.
+    while (n == 0 && chunk > 0 && out.pipe) {
+        wait_writable(fd);
+        n = console_.write_file(out.handle, data, chunk);
+    }
+    pipe_pause_ = 0;
     if (n < 0 && (n == LONG_MIN || -n > INT_MAX)) {
         return -long{ERROR_GEN_FAILURE};
     }
@@ -199,7 +211,9 @@ long ConsoleDevice::write(int fd, const void* data, std::size_t size) noexcept {
 }
 
 // Only a screen buffer has a cursor to move: anywhere else nothing happens, as write drops the
-// bytes on a console that shows nothing.
+// bytes on a console that shows nothing. A console reached through a handle for writing alone
+// (text_only) allows no cursor call: home, clear and the four moves leave its cursor where the
+// text put it and erase nothing.
 void ConsoleDevice::cursor(int fd, CursorOperation operation) noexcept {
     const Output& out = output();
     if (fd == standard_output && out.kind == Output::Kind::screen) {
@@ -207,20 +221,33 @@ void ConsoleDevice::cursor(int fd, CursorOperation operation) noexcept {
     }
 }
 
-// WriteFile on a blocking handle waits by itself: no failure asks for this.
-void ConsoleDevice::wait_writable(int) noexcept {}
+// WriteFile on a blocking handle waits by itself, and no failure asks for this; a full pipe in
+// non-blocking mode is waited for here, from write.
+void ConsoleDevice::wait_writable(int) noexcept {
+    if (pipe_pause_ == 0) {
+        pipe_pause_ = first_pipe_pause_ms;
+    } else {
+        pipe_pause_ =
+            pipe_pause_ > longest_pipe_pause_ms / 2 ? longest_pipe_pause_ms : 2 * pipe_pause_;
+    }
+    console_.sleep(pipe_pause_);
+}
 
-// Standard output is a terminal when the screen layer can draw on it: a screen buffer. Standard
-// input is one when it is the console's (the key prompt reads it).
+// Standard output is a terminal when the screen layer can draw on it: a screen buffer, or a
+// console reached through a handle for writing alone. Standard input is one when it is the
+// console's (the key prompt reads it).
 bool ConsoleDevice::is_terminal(int fd) noexcept {
     if (fd == standard_input) {
         DWORD mode = 0;
         const HANDLE in = console_.standard_handle(STD_INPUT_HANDLE);
         return is_valid(in) && console_.get_mode(in, mode);
     }
-    return output().kind == Output::Kind::screen;
+    const Output::Kind kind = output().kind;
+    return kind == Output::Kind::screen || kind == Output::Kind::text_only;
 }
 
+// A console reached through a handle for writing alone has no width to read: 0, and the screen
+// layer takes 80 columns.
 int ConsoleDevice::terminal_columns(int fd) noexcept {
     const Output& out = output();
     CONSOLE_SCREEN_BUFFER_INFO info{};

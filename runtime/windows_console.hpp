@@ -38,7 +38,16 @@ class Console {
     virtual long write_file(HANDLE h, const void* data, DWORD size) noexcept = 0;
     virtual bool flush_input(HANDLE h) noexcept = 0;  // FlushConsoleInputBuffer
     virtual bool read_input(HANDLE h, INPUT_RECORD& record) noexcept = 0;  // ReadConsoleInputW, one
+    // Sleep: the pause of a write on a full pipe in non-blocking mode. The one call with a body
+    // here, the system's own, so that a console in memory that never meets such a pipe needs
+    // none of its own.
+    virtual void sleep(DWORD milliseconds) noexcept { ::Sleep(milliseconds); }
 };
+
+// The pauses of a write on a full pipe in non-blocking mode (ConsoleDevice::wait_writable): the
+// first, and the longest, which every later pause of the same wait keeps.
+inline constexpr DWORD first_pipe_pause_ms = 1;
+inline constexpr DWORD longest_pipe_pause_ms = 50;
 
 // Where the run's standard output goes, chosen once at start-up.
 struct Output {
@@ -46,6 +55,10 @@ struct Output {
         stream,     // not a console: the bytes as they are, with WriteFile
         screen,     // a console screen buffer: drawn with the console's functions
         discarded,  // a console on which nothing can be shown: the bytes count as written
+        // A console reached through a handle for writing alone, with no console of the run's
+        // own to open (a detached process): its text drawn with WriteConsoleW through that
+        // handle, which allows no cursor operation and no mode to be read or set.
+        text_only,
     };
     Kind kind = Kind::stream;
     // The handle that the run writes to, sets modes on and moves the cursor of: standard output's
@@ -53,6 +66,9 @@ struct Output {
     // handle of the console's active screen buffer.
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool own_handle = false;
+    // A stream that is a pipe (GetFileType): one in non-blocking mode takes nothing while it
+    // is full, and the write waits for room.
+    bool pipe = false;
 };
 
 // The choice: a handle on which GetConsoleMode works is a screen buffer when
@@ -60,8 +76,9 @@ struct Output {
 // nothing is shown. A character device on which both fail but a WriteConsoleW of no characters
 // works is the console opened for writing only (`> CON`, `> CONOUT$`, a parent's CreateFile of
 // CONOUT$ with GENERIC_WRITE alone): the run draws on the active screen buffer through a handle
-// of its own (and shows nothing when that cannot be opened). Everything else (NUL, a file, a
-// pipe, a serial port, a printer) is a stream.
+// of its own; when it has no console of its own to open (a detached process), it writes its
+// text through the handle it was given (text_only). Everything else (NUL, a file, a pipe, a
+// serial port, a printer) is a stream.
 Output choose_output(Console& console) noexcept;
 
 // How many of the `size` bytes of UTF-8 at `data` (size > 0) go out in one WriteConsoleW: at
@@ -96,8 +113,13 @@ class ConsoleDevice final : public Device {
     // Standard output as chosen (chosen now if start_up has not run).
     const Output& output() noexcept;
 
+    // On a stream, one WriteFile; on a pipe, again after a pause (wait_writable) for as long as
+    // WriteFile succeeds with nothing written, as a full pipe in non-blocking mode answers.
     long write(int fd, const void* data, std::size_t size) noexcept override;
     void cursor(int fd, CursorOperation operation) noexcept override;
+    // One pause before a full pipe is tried again: nothing tells when a pipe in non-blocking
+    // mode has room, so each pause of one wait is twice the one before, from
+    // first_pipe_pause_ms up to longest_pipe_pause_ms.
     void wait_writable(int fd) noexcept override;
     bool is_terminal(int fd) noexcept override;
     int terminal_columns(int fd) noexcept override;
@@ -114,6 +136,7 @@ class ConsoleDevice final : public Device {
     volatile LONG output_mode_saved_ = 0;
     DWORD input_mode_ = 0;
     volatile LONG input_mode_saved_ = 0;
+    DWORD pipe_pause_ = 0;  // the last pause of the wait going on, 0 when none is
 };
 
 }  // namespace talvor::runtime::platform::windows

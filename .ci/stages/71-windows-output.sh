@@ -3,7 +3,9 @@
 # and above it must write the bytes of the g++ build; on a table of texts beyond ASCII, their
 # code page 437 bytes; and with its output to a file, a pipe, a pipe whose reader has gone, a
 # read-only handle and a closed handle, the bytes of the Linux program or nothing, status 0 and
-# nothing on standard error. Every wine run follows wine_run's rule (.ci/lib.sh).
+# nothing on standard error; with its output to a full pipe in non-blocking mode, every byte
+# once the pipe is read, and status 0 with no hang when the pipe's reader closes it. Every wine
+# run follows wine_run's rule (.ci/lib.sh).
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
@@ -13,7 +15,7 @@ start=$SECONDS
 summary=()
 start_wine output
 
-windows_build talvor
+windows_build talvor nowait_pipe_output
 # The Linux reference.
 cmake --preset gcc >/dev/null
 cmake --build --preset gcc --target talvor generate_tails
@@ -143,6 +145,42 @@ status=0
 wine_run "$check/closed.out" "$check/stderr" closed wine "$exe" 255 </dev/null || status=$?
 expect "output to a closed handle" "$status"
 summary+=("output handles: file, pipe, gone reader, read-only, closed")
+
+echo "== windows: a full pipe in non-blocking mode"
+# tests/windows/nowait_pipe_output.cpp fills a named pipe in PIPE_NOWAIT mode through the
+# program's own handle, starts the program with it as standard output and a second later reads
+# the pipe (drain: it passes on the bytes after its filling) or closes its end (close). It fails
+# when the run has ended before that (its bytes cannot have gone), when the run is not over
+# 60 s after its start, or on a status other than 0. The program waits for room: every byte
+# arrives, those of the Linux program; a reader that closes ends the run normally. A failing
+# helper writes nothing to standard output (its reason goes to standard error), so wine_run
+# makes it again as a failed start, and a real failure fails all three runs.
+helper=build/windows/tests/nowait_pipe_output.exe
+program=$(winepath -w "$exe")
+nowait_runs=0
+for text in 255 '' 40000%; do
+    args=()
+    [ -z "$text" ] || args=("$text")
+    name="a full PIPE_NOWAIT pipe, talvor ${text:-(no argument)}"
+    status=0
+    wine_run "$check/nowait.out" "$check/stderr" wine "$helper" drain "$program" "${args[@]}" \
+        </dev/null || status=$?
+    if [ "$status" != 0 ] || [ -s "$check/stderr" ]; then
+        fail "$name, drained late: expected status 0 and nothing on standard error, got status $status: $(head -c 300 "$check/stderr")"
+    fi
+    "$linux" "${args[@]}" </dev/null >"$check/nowait.want"
+    cmp -s "$check/nowait.want" "$check/nowait.out" ||
+        fail "$name, drained late: expected the $(wc -c <"$check/nowait.want") bytes of the Linux program, $(wc -c <"$check/nowait.out") arrived: $(od -An -c "$check/nowait.out" | sed -n 1,6p)"
+    status=0
+    wine_run "$check/nowait-close.out" "$check/stderr" wine "$helper" close "$program" \
+        "${args[@]}" </dev/null || status=$?
+    report=$(cat "$check/nowait-close.out")
+    if [ "$status" != 0 ] || [[ $report != 'ok: '* ]] || [ -s "$check/stderr" ]; then
+        fail "$name, its reader closing it during the run: expected the helper's 'ok: ...' and status 0, got status $status, '$report': $(head -c 300 "$check/stderr")"
+    fi
+    nowait_runs=$((nowait_runs + 2))
+done
+summary+=("full PIPE_NOWAIT pipe: $nowait_runs runs (255, the help screen, the warning; drained late and closed), every byte, status 0")
 
 summary+=("$(wine_restarts)")
 summary+=("stage: $((SECONDS - start)) s")

@@ -185,7 +185,10 @@ echo "== windows: a console opened for writing alone as standard output"
 # any redirect to CON, `echo hi > CON` too) and its title unchanged. Through write_only_console,
 # with no cmd in between, the same rows, and the console's mode back as it was after the run;
 # with a write-only handle of an inactive screen buffer, the run is drawn on the active one, and
-# the inactive buffer stays blank. `> NUL` keeps its bytes: nothing reaches the pane.
+# the inactive buffer stays blank. A detached run (DETACHED_PROCESS: no console of its own) on
+# the write-only handle of the active buffer writes its lines through that handle: the same
+# rows on the pane, its title unchanged, and the console's mode never changed during the run.
+# `> NUL` keeps its bytes: nothing reaches the pane.
 write_only=build/windows/tests/write_only_console.exe
 # without_cmd_message: the rows less cmd's "Invalid function." and the blank line after it.
 without_cmd_message() { awk 'skip && $0 == "" { skip = 0; next } { skip = 0 } $0 == "Invalid function." { skip = 1; next } 1'; }
@@ -211,7 +214,7 @@ while read -r escaped; do
     same_rows "cmd, $escaped > CON" "$want" "$got"
     got=$(pane_rows 120 wine cmd /c "$program $text > CONOUT\$" | without_cmd_message)
     same_rows "cmd, $escaped > CONOUT\$" "$want" "$got"
-    for buffer in active inactive; do
+    for buffer in active inactive detached; do
         rows=$(pane_rows 120 wine "$write_only" "$buffer" "$program" "$text")
         grep -q '^ok: ' <<<"$rows" ||
             fail "a write-only handle of the $buffer screen buffer, $escaped: expected the helper's line 'ok: ...', the pane shows:
@@ -229,7 +232,15 @@ done <<'TEXTS'
 12\x1b[41mRED
 12\u263a\u00b6\u00a7\u2190\u2302
 TEXTS
-summary+=("console opened for writing alone: $write_only_runs runs (> CON, > CONOUT\$, write-only active and inactive buffers) drawn as a console, title kept, modes put back; > NUL silent")
+# The help screen, many lines, from a detached run: the plain run's rows.
+want=$(pane_rows 120 "${windows[@]}")
+plain_title=$(cat "$check/pane-title")
+rows=$(pane_rows 120 wine "$write_only" detached "$program")
+grep -q '^ok: ' <<<"$rows" ||
+    fail "a detached run's help screen on the write-only handle of the active buffer: expected the helper's line 'ok: ...', the pane shows:
+$(grep -v '^$' <<<"$rows" || true)"
+same_rows "write_only_console detached, the help screen" "$want" "$(grep -v '^ok: ' <<<"$rows" || true)"
+summary+=("console opened for writing alone: $write_only_runs runs (> CON, > CONOUT\$, write-only active and inactive buffers, a detached run) drawn as a console, title kept, modes put back; > NUL silent")
 
 summary+=("$(wine_restarts)")
 summary+=("stage: $((SECONDS - start)) s")

@@ -297,7 +297,7 @@ TEST(WindowsConsole, StandardOutputIsChosenByWhatItIs) {
         {"a write-only console", Kind::write_only_console, false, Output::Kind::screen, "own",
          false},
         {"a write-only console, CONOUT$ not opened", Kind::write_only_console, true,
-         Output::Kind::discarded, nullptr, false},
+         Output::Kind::text_only, "standard", false},
         {"the console's input", Kind::console_input, false, Output::Kind::discarded, nullptr,
          false},
         {"NUL", Kind::nul, false, Output::Kind::stream, nullptr, true},
@@ -314,10 +314,11 @@ TEST(WindowsConsole, StandardOutputIsChosenByWhatItIs) {
         ConsoleDevice device(console);
         device.start_up();
         EXPECT_EQ(device.output().kind, c.chosen) << c.name;
-        EXPECT_EQ(device.is_terminal(standard_output), c.chosen == Output::Kind::screen) << c.name;
-        EXPECT_EQ(device.terminal_columns(standard_output),
-                  c.chosen == Output::Kind::screen ? 80 : 0)
+        const bool screen = c.chosen == Output::Kind::screen;
+        EXPECT_EQ(device.is_terminal(standard_output),
+                  screen || c.chosen == Output::Kind::text_only)
             << c.name;
+        EXPECT_EQ(device.terminal_columns(standard_output), screen ? 80 : 0) << c.name;
         EXPECT_EQ(console.count("open"), c.kind == Kind::write_only_console ? 1u : 0u) << c.name;
         device.write(standard_output, text.data(), text.size());
         device.cursor(standard_output, CursorOperation::to_column(3));
@@ -329,11 +330,17 @@ TEST(WindowsConsole, StandardOutputIsChosenByWhatItIs) {
         std::vector<std::string> expected_calls;
         if (c.drawn_on != nullptr) {
             EXPECT_EQ(text_of(console.drawn), text) << c.name;
+        }
+        if (screen) {
             EXPECT_EQ(console.cursor_at.X, 2) << c.name;
             expected_calls = {"set_mode " + on + " " + std::to_string(ENABLE_PROCESSED_OUTPUT),
                               "set_mode " + on + " " + std::to_string(mode_before)};
         } else {
-            EXPECT_EQ(console.drawn, L"") << c.name;
+            // No screen to move on: a console reached through its write-only handle alone is
+            // written to and never asked for or moved to a position.
+            if (c.drawn_on == nullptr) {
+                EXPECT_EQ(console.drawn, L"") << c.name;
+            }
             EXPECT_EQ(console.count("cursor"), 0u) << c.name;
         }
         std::vector<std::string> mode_calls;

@@ -37,8 +37,9 @@ struct WatchedRun {
 
 // Runs `line` with `input` and `output` as its standard input and output and a pipe as its
 // standard error, reading the mode of `watched` (which was `mode_before`) until the run ends.
+// `creation_flags` are CreateProcess's (DETACHED_PROCESS: a run with no console of its own).
 inline WatchedRun run_watching_mode(std::wstring line, HANDLE input, HANDLE output, HANDLE watched,
-                                    DWORD mode_before) {
+                                    DWORD mode_before, DWORD creation_flags = 0) {
     WatchedRun run;
     run.mode_during = mode_before;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -57,8 +58,8 @@ inline WatchedRun run_watching_mode(std::wstring line, HANDLE input, HANDLE outp
     startup.hStdOutput = output;
     startup.hStdError = error_write;
     PROCESS_INFORMATION process{};
-    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process) == 0) {
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, creation_flags, nullptr,
+                         nullptr, &startup, &process) == 0) {
         run.error = ::GetLastError();
         return run;
     }

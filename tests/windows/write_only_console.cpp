@@ -5,13 +5,17 @@
 // the end of a row, as on any console) but must be what it was once the run has ended; nothing
 // is written to standard error; the run ends with status 0.
 //
-// Usage: write_only_console active|inactive PROGRAM ARGUMENT...   (PROGRAM as a Windows path)
+// Usage: write_only_console active|inactive|detached PROGRAM ARGUMENT...
+// (PROGRAM as a Windows path)
 //
 // active: standard output is CONOUT$, the active screen buffer, opened with GENERIC_WRITE alone.
 // inactive: standard output is a screen buffer of its own (CreateConsoleScreenBuffer), never made
 // active, as a handle with GENERIC_WRITE alone. The run draws on the active buffer then, as it
 // does for any console that it reaches without read access; the inactive buffer must be left
 // blank and its mode as it was.
+// detached: as active, but the program is started with DETACHED_PROCESS, so that it has no
+// console of its own: it writes its lines through the handle it is given, and reads and sets no
+// mode, so the active buffer's mode must stay what it was for the whole run.
 //
 // It needs a console (wine in a tmux pane is one). Whatever the program draws stays on the
 // screen; this prints one line after it, "ok: ..." or "failed: ...", and exits with 0 or 1.
@@ -48,11 +52,13 @@ unsigned long written_cells(HANDLE buffer) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3 ||
-        (std::wcscmp(argv[1], L"active") != 0 && std::wcscmp(argv[1], L"inactive") != 0)) {
-        std::printf("usage: write_only_console active|inactive PROGRAM ARGUMENT...\n");
+        (std::wcscmp(argv[1], L"active") != 0 && std::wcscmp(argv[1], L"inactive") != 0 &&
+         std::wcscmp(argv[1], L"detached") != 0)) {
+        std::printf("usage: write_only_console active|inactive|detached PROGRAM ARGUMENT...\n");
         return 1;
     }
     const bool inactive = std::wcscmp(argv[1], L"inactive") == 0;
+    const bool detached = std::wcscmp(argv[1], L"detached") == 0;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     // The active screen buffer, read-write, for this helper to read the mode (not inherited).
     const HANDLE active =
@@ -93,7 +99,7 @@ int wmain(int argc, wchar_t** argv) {
     // before the run is kept.
     const talvor_windows_test::WatchedRun run = talvor_windows_test::run_watching_mode(
         talvor_windows_test::command_line(argc, argv, 2), ::GetStdHandle(STD_INPUT_HANDLE), output,
-        active, mode_before);
+        active, mode_before, detached ? DWORD{DETACHED_PROCESS} : DWORD{0});
     if (!run.started) {
         std::printf("failed: cannot start %ls: error %lu\n",
                     talvor_windows_test::command_line(argc, argv, 2).c_str(), run.error);
@@ -104,6 +110,11 @@ int wmain(int argc, wchar_t** argv) {
     char text[200];
     if (run.status != 0) {
         std::snprintf(text, sizeof text, " exit status %lu;", run.status);
+        failures += text;
+    }
+    if (detached && run.mode_during != mode_before) {
+        std::snprintf(text, sizeof text, " output mode 0x%lx became 0x%lx during the run;",
+                      mode_before, run.mode_during);
         failures += text;
     }
     if (run.mode_after != mode_before) {
@@ -134,7 +145,9 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     std::printf("ok: %s, output mode 0x%lx, 0x%lx during the run (read %lu times), status 0\n",
-                inactive ? "inactive buffer" : "active buffer", mode_before, run.mode_during,
-                run.reads);
+                inactive   ? "inactive buffer"
+                : detached ? "active buffer, detached run"
+                           : "active buffer",
+                mode_before, run.mode_during, run.reads);
     return 0;
 }
