@@ -232,6 +232,33 @@ std::string read_to_end(int fd) {
     }
 }
 
+// In the child of a run on a fresh pty: the session leader of the terminal `slave`, which is
+// its standard input and output and so its controlling terminal, standard error the write end
+// of `error_pipe`, SIGHUP and SIGPIPE at their default actions whatever the test had; every
+// other descriptor of the test's (the master, the held slave, the pipe's read end) closed.
+// Ends the child with status 126 when the terminal cannot be opened.
+void become_session_leader_of(const std::string& slave, int master, int held,
+                              const int error_pipe[2]) {
+    ::close(master);
+    ::close(held);
+    ::close(error_pipe[0]);
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);
+    if (fd < 0) {
+        ::_exit(126);
+    }
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(error_pipe[1], 2);
+    if (fd > 2) {
+        ::close(fd);
+    }
+    ::close(error_pipe[1]);
+    for (const int signal_number : {SIGHUP, SIGPIPE}) {
+        ::signal(signal_number, SIG_DFL);
+    }
+}
+
 // Stops the output of the terminal whose master is `master`, as a user's Ctrl-S does: the stop
 // character typed at the terminal, with IXON set on its slave side `slave_fd` (held open, so
 // that the line discipline takes the character). The line discipline takes typed input in a
@@ -306,26 +333,9 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     const std::vector<char*> argv = argv_of(command);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(master);
-        ::close(held);
-        ::close(error_pipe[0]);
-        ::setsid();
-        const int fd = ::open(slave.c_str(), O_RDWR);
-        if (fd < 0) {
-            ::_exit(126);
-        }
-        ::dup2(fd, 0);
-        ::dup2(fd, 1);
-        ::dup2(error_pipe[1], 2);
-        if (fd > 2) {
-            ::close(fd);
-        }
-        ::close(error_pipe[1]);
+        become_session_leader_of(slave, master, held, error_pipe);
         if (nonblocking_output) {
             ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
-        }
-        for (const int signal_number : {SIGHUP, SIGPIPE}) {
-            ::signal(signal_number, SIG_DFL);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -512,24 +522,7 @@ StoppedHangUpRun run_hung_up_while_stopped(const std::vector<std::string>& args,
     const std::vector<char*> argv = argv_of(command);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(master);
-        ::close(held);
-        ::close(error_pipe[0]);
-        ::setsid();
-        const int fd = ::open(slave.c_str(), O_RDWR);
-        if (fd < 0) {
-            ::_exit(126);
-        }
-        ::dup2(fd, 0);
-        ::dup2(fd, 1);
-        ::dup2(error_pipe[1], 2);
-        if (fd > 2) {
-            ::close(fd);
-        }
-        ::close(error_pipe[1]);
-        for (const int signal_number : {SIGHUP, SIGPIPE}) {
-            ::signal(signal_number, SIG_DFL);
-        }
+        become_session_leader_of(slave, master, held, error_pipe);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             ::_exit(traceme_refused);
         }
