@@ -292,6 +292,12 @@ wine_restarts() {
     sed 's/^/    /' "$TALVOR_WINE_RESTARTS"
 }
 
+# finish_windows_stage: the end of a Windows stage: its summary lines (the stage's array
+# `summary`), the wine starts made again and the stage's time since its `start`.
+finish_windows_stage() {
+    printf '%s\n' "${summary[@]}" "$(wine_restarts)" "stage: $((SECONDS - start)) s"
+}
+
 # windows_build TARGET...: configures the windows preset with .ci/wine-emulator.sh as its
 # emulator, so that the runs of its tests and of the command in talvor_command.txt follow
 # wine_run's rule, and builds the TARGETs (all: everything). After start_wine: the build lists

@@ -25,6 +25,4 @@ total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log"
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 summary+=("windows: $total tests under wine, $skipped of them skipped, $((SECONDS - start)) s")
 
-summary+=("$(wine_restarts)")
-summary+=("stage: $((SECONDS - start)) s")
-printf '%s\n' "${summary[@]}"
+finish_windows_stage

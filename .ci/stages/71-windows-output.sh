@@ -182,6 +182,4 @@ for text in 255 '' 40000%; do
 done
 summary+=("full PIPE_NOWAIT pipe: $nowait_runs runs (255, the help screen, the warning; drained late and closed), every byte, status 0")
 
-summary+=("$(wine_restarts)")
-summary+=("stage: $((SECONDS - start)) s")
-printf '%s\n' "${summary[@]}"
+finish_windows_stage

@@ -242,6 +242,4 @@ $(grep -v '^$' <<<"$rows" || true)"
 same_rows "write_only_console detached, the help screen" "$want" "$(grep -v '^ok: ' <<<"$rows" || true)"
 summary+=("console opened for writing alone: $write_only_runs runs (> CON, > CONOUT\$, write-only active and inactive buffers, a detached run) drawn as a console, title kept, modes put back; > NUL silent")
 
-summary+=("$(wine_restarts)")
-summary+=("stage: $((SECONDS - start)) s")
-printf '%s\n' "${summary[@]}"
+finish_windows_stage

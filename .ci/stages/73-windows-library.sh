@@ -165,6 +165,4 @@ for flavour in static shared; do
 done
 summary+=("library: the windows install and the DLLs' (TALVOR_BUILD_PROGRAM=OFF) laid out, exports and imports checked, $consumers consumers run under wine, $((SECONDS - library_start)) s")
 
-summary+=("$(wine_restarts)")
-summary+=("stage: $((SECONDS - start)) s")
-printf '%s\n' "${summary[@]}"
+finish_windows_stage
