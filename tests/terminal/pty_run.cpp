@@ -259,6 +259,22 @@ void become_session_leader_of(const std::string& slave, int master, int held,
     }
 }
 
+// Waits for `child` to end, its wait status in `status`, for at most hang_bound_ms; a child
+// still running then is killed and reaped, and the answer is false (it hung).
+bool ends_within_bound(pid_t child, int& status) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
+
 // Stops the output of the terminal whose master is `master`, as a user's Ctrl-S does: the stop
 // character typed at the terminal, with IXON set on its slave side `slave_fd` (held open, so
 // that the line discipline takes the character). The line discipline takes typed input in a
@@ -346,7 +362,8 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     // write to the terminal waits, and goes on waiting until the hang-up. The state lasts, so
     // the bound only catches a program that never writes or never waits. Then its terminal
     // goes, and the run must end within the bound.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
     int status = 0;
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
@@ -360,18 +377,7 @@ HangUpRun run_hung_up_on_pty(const std::vector<std::string>& args, bool nonblock
     ::close(held);
     ::close(master);
 
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        ended = ::waitpid(child, &status, WNOHANG) == child;
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    if (!ended) {
-        result.hung = true;
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    result.hung = !ended && !ends_within_bound(child, status);
     result.error_output = read_to_end(error_pipe[0]);
     ::close(error_pipe[0]);
     if (!result.hung && WIFEXITED(status)) {
@@ -557,20 +563,7 @@ StoppedHangUpRun run_hung_up_while_stopped(const std::vector<std::string>& args,
     } else {
         ::kill(child, SIGKILL);
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(hang_bound_ms);
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        ended = ::waitpid(child, &status, WNOHANG) == child;
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    if (!ended) {
-        result.hung = true;
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    result.hung = !ends_within_bound(child, status);
     result.error_output = read_to_end(error_pipe[0]);
     ::close(error_pipe[0]);
     if (!result.skipped.empty()) {
