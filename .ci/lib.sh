@@ -234,26 +234,28 @@ with_packages_installed() {
     exec {fd}>&-
 }
 
+# The rule for a wine run made again (wine_fault, wine_restart_note, wine_restart_count).
+# shellcheck source=.ci/wine-rule.sh
+. "$talvor_source_dir/.ci/wine-rule.sh"
+
 # wine_run OUT ERR COMMAND...: runs COMMAND (wine and a Windows program, or a script that runs
 # one) with standard output to the file OUT and standard error to ERR, and returns its status.
-# wine now and then fails to start a program at all: it ends with a status other than 0 and not
-# a byte written. Every program of the project writes something first (the program its banner,
-# a test its runner's header) and ends with 0 on every path, so such a run, and only such a
-# run, is made again, three runs at most; each restart is logged to $TALVOR_WINE_RESTARTS (the
-# stage's summary counts them). A run that fails with bytes written, or that fails three times,
-# is the program's failure and returns its status.
+# A run that failed by one of wine's own faults (.ci/wine-rule.sh), and only such a run, is made
+# again, three runs at most; each restart is logged to $TALVOR_WINE_RESTARTS (the stage's
+# summary counts them). Any other failing run, or one that fails three times, is the program's
+# failure and returns its status.
 wine_run() {
-    local out=$1 err=$2 attempt status
+    local out=$1 err=$2 attempt status reason
     shift 2
     for attempt in 1 2 3; do
         status=0
         "$@" >"$out" 2>"$err" || status=$?
-        if [ "$status" = 0 ] || [ -s "$out" ] || [ "$attempt" = 3 ]; then
-            return "$status"
-        fi
-        echo "$*: status $status with nothing written, start $attempt; standard error: $(head -c 300 "$err")" \
-            >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
+        [ "$attempt" != 3 ] || break
+        reason=$(wine_fault "$status" "$out" "$err") || break
+        wine_restart_note "$*" "$status" "$reason" "$attempt" \
+            "standard error: $(head -c 300 "$err" | tr -d '\0')"
     done
+    return "$status"
 }
 
 # start_wine NAME: the wine of the Windows stages, for the stage NAME: the environment of every
@@ -283,17 +285,13 @@ start_wine() {
 }
 
 # wine_restarts: the summary line of the stage's wine runs made again, the log's lines after it.
-# A restart's line holds ": status N with nothing written, start K" (its standard error, which
-# wine_run adds, may take more lines).
 wine_restarts() {
-    local count
-    count=$(grep -c ': status [0-9]* with nothing written, start ' "$TALVOR_WINE_RESTARTS" || true)
-    echo "wine starts made again: $count"
+    echo "wine runs made again: $(wine_restart_count)"
     sed 's/^/    /' "$TALVOR_WINE_RESTARTS"
 }
 
 # finish_windows_stage: the end of a Windows stage: its summary lines (the stage's array
-# `summary`), the wine starts made again and the stage's time since its `start`.
+# `summary`), the wine runs made again and the stage's time since its `start`.
 finish_windows_stage() {
     printf '%s\n' "${summary[@]}" "$(wine_restarts)" "stage: $((SECONDS - start)) s"
 }

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # wine-emulator.sh PROGRAM ARG...: runs `wine PROGRAM ARG...` under the CI's rule for wine
-# (wine_run in .ci/lib.sh), as the emulator of the windows build's tests
+# (.ci/wine-rule.sh), as the emulator of the windows build's tests
 # (-DCMAKE_CROSSCOMPILING_EMULATOR=<this file's absolute path>) and of its output check.
 #
-# wine now and then fails to start a program at all: a status other than 0 and not a byte
-# written. Every program of the project writes something first and ends with 0 on every path, so
-# such a run, and only such a run, is made again, three runs at most; each restart is logged to
-# $TALVOR_WINE_RESTARTS. Standard output is kept in a file until the last run, then written out;
-# the status is the last run's. Standard input and standard error are the caller's, untouched.
+# A run that failed by one of wine's own faults (it did not start the program, or the host's
+# dynamic loader stopped wine's process as it ended), and only such a run, is made again, three
+# runs at most; each restart is logged to $TALVOR_WINE_RESTARTS. Standard output and standard
+# error are kept in files until the last run, then written out, each to its own stream; the
+# status is the last run's. Standard input is the caller's, untouched.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/wine-rule.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine-rule.sh"
 
 out=$(mktemp "${TMPDIR:-/tmp}/talvor-wine-stdout.XXXXXX") || exit 125
-trap 'rm -f "$out"' EXIT
+err=$(mktemp "${TMPDIR:-/tmp}/talvor-wine-stderr.XXXXXX") || exit 125
+trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3; do
     status=0
-    wine "$@" >"$out" || status=$?
-    if [ "$status" = 0 ] || [ -s "$out" ] || [ "$attempt" = 3 ]; then
-        break
-    fi
-    # One line whatever the arguments hold (an output check's tail may hold a line end).
-    printf 'wine%s: status %d with nothing written, start %d\n' "$(printf ' %q' "$@")" "$status" \
-        "$attempt" >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
+    wine "$@" >"$out" 2>"$err" || status=$?
+    [ "$attempt" != 3 ] || break
+    reason=$(wine_fault "$status" "$out" "$err") || break
+    wine_restart_note "wine$(printf ' %q' "$@")" "$status" "$reason" "$attempt" \
+        "$(head -c 300 "$err" | tr -d '\0')"
 done
+cat "$err" >&2
 cat "$out" || exit 125
 exit "$status"

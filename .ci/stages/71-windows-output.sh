@@ -34,14 +34,15 @@ check_start=$SECONDS
 build/gcc/tests/generate_tails | perl -0 -ne 'print unless /[\x80-\xff]/' >"$check/tails"
 tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
 tests/output_check/run_tails.sh "$check/tails" "$check/linux.out" "$(build_jobs)" "$linux"
-restarts_before=$(grep -c ': status [0-9]* with nothing written, start ' "$TALVOR_WINE_RESTARTS" || true)
-# At most 4 wine runs at a time, each through the emulator, which makes a run again only when
-# wine failed to start the program.
+restarts_before=$(wine_restart_count)
+# At most 4 wine runs at a time, each through the emulator, which makes a run again only when it
+# failed by one of wine's own faults (.ci/wine-rule.sh).
 wine_jobs=$(($(build_jobs) < 4 ? $(build_jobs) : 4))
 tests/output_check/run_tails.sh "$check/tails" "$check/windows.out" "$wine_jobs" "${windows[@]}"
 finished=$(grep -c -a '^== exit 0$' "$check/windows.out" || true)
 if [ "$finished" != "$tail_count" ]; then
-    awk '/^== tail [0-9]+: / { tail = $0 } /^== exit [0-9]+$/ && $3 != 0 { print tail " -> status " $3 }' \
+    awk '/^== tail [0-9]+: / { tail = $0 } /^== exit [0-9]+$/ && $3 != 0 { print tail " -> status " $3 }
+        /^== standard error: / { print "   " $0 }' \
         "$check/windows.out" >"$check/failed-runs"
     fail "the output check: expected all $tail_count runs of the Windows build to end with status 0, $finished did; the first of the others:
 $(sed -n 1,20p "$check/failed-runs")"
@@ -51,8 +52,8 @@ if ! cmp -s "$check/linux.out" "$check/windows.out"; then
     fail "the output check: expected the g++ build's bytes on every tail, the Windows build's differ (< g++, > Windows; first lines):
 $(sed -n 1,40p "$check/diff")"
 fi
-restarts=$(grep -c ': status [0-9]* with nothing written, start ' "$TALVOR_WINE_RESTARTS" || true)
-summary+=("output check: $tail_count tails, identical to g++, $((restarts - restarts_before)) wine starts made again, $((SECONDS - check_start)) s")
+restarts=$(wine_restart_count)
+summary+=("output check: $tail_count tails, identical to g++, $((restarts - restarts_before)) wine runs made again, $((SECONDS - check_start)) s")
 
 echo "== windows: code page 437 texts"
 # Texts with characters beyond ASCII: each becomes its code page 437 byte, or one '?' where the

@@ -37,12 +37,13 @@ on_exit 'for socket in "$panes"/*.sock; do [ ! -S "$socket" ] || tmux -S "$socke
 # COMMAND has run in it with its standard input from /dev/null; the pane's title is left in
 # $check/pane-title. After the command the pane shows a line end and <<end STATUS>> (on a row of
 # the command's output, where the command moved the cursor back), which the rows given show as
-# <<end>>. wine_run's rule, for a run on a console: a run that ended with a status other than 0
-# and put nothing on the pane before the end mark is wine failing to start the program, and only
-# such a run is made again, in a fresh pane, three runs at most, each restart logged to
-# $TALVOR_WINE_RESTARTS.
+# <<end>>. wine_run's rule (.ci/wine-rule.sh), for a run on a console: a run that ended with a
+# status other than 0 and put nothing on the pane before the end mark is wine failing to start
+# the program, one whose pane shows ld.so's assertion with status 127 is wine's process stopped
+# at its exit, and only such a run is made again, in a fresh pane, three runs at most, each
+# restart logged to $TALVOR_WINE_RESTARTS.
 pane_rows() {
-    local columns=$1 quoted attempt i socket rows status
+    local columns=$1 quoted attempt i socket rows status reason
     shift
     printf -v quoted '%q ' "$@"
     for attempt in 1 2 3; do
@@ -62,12 +63,17 @@ pane_rows() {
         status=$(sed -n 's/.*<<end \([0-9]*\)>>.*/\1/p' <<<"$rows")
         [ -n "$status" ] || fail "a pane of $columns columns running $quoted: expected the end mark <<end STATUS>> within 30 s, the pane shows:
 $rows"
-        if [ "$status" = 0 ] || [[ $(sed '/<<end [0-9]*>>/,$d' <<<"$rows") = *[^[:space:]]* ]] ||
-            [ "$attempt" = 3 ]; then
+        if [ "$status" = 0 ] || [ "$attempt" = 3 ]; then
             break
         fi
-        echo "a pane of $columns columns, $quoted: status $status with nothing written, start $attempt" \
-            >>"$TALVOR_WINE_RESTARTS"
+        if wine_exit_assertion "$status" "$rows"; then
+            reason="ld.so's assertion at wine's exit"
+        elif [[ $(sed '/<<end [0-9]*>>/,$d' <<<"$rows") != *[^[:space:]]* ]]; then
+            reason="nothing written"
+        else
+            break
+        fi
+        wine_restart_note "a pane of $columns columns, $quoted" "$status" "$reason" "$attempt"
     done
     printf '%s\n' "${rows/"<<end $status>>"/<<end>>}"
 }

@@ -5,7 +5,8 @@
 # once for each command tail in LIST (NUL-separated, as generate_tails writes it), with the tail
 # as its one argument, standard input from /dev/null and standard output to a file, so that the
 # program writes in stream mode. OUTPUT receives, for each tail in order, a header line naming
-# it, every byte the program wrote, and a line with its exit status. JOBS runs share the list.
+# it, every byte the program wrote, and a line with its exit status; after a status other than
+# 0, a line with the start of what it wrote to standard error. JOBS runs share the list.
 set -euo pipefail
 
 list=$1 output=$2 jobs=$3
@@ -23,9 +24,13 @@ run_range() {
     for ((i = first; i < last; i++)); do
         printf '== tail %d: %q\n' "$i" "${tails[i]}" >>"$part"
         status=0
-        "${command[@]}" "${tails[i]}" </dev/null >>"$part" 2>/dev/null || status=$?
+        "${command[@]}" "${tails[i]}" </dev/null >>"$part" 2>"$part.err" || status=$?
         printf '\n== exit %d\n' "$status" >>"$part"
+        if [ "$status" != 0 ]; then
+            printf '== standard error: %s\n' "$(head -c 300 "$part.err" | tr '\n\0' '  ')" >>"$part"
+        fi
     done
+    rm -f "$part.err"
 }
 
 pids=()
