@@ -85,3 +85,19 @@ int main(int argc, char**) {
     endif()
     set(TALVOR_LINK_MODE ${mode} PARENT_SCOPE)
 endfunction()
+
+# TALVOR_STATIC_RUNTIME: the GCC run time inside every program and DLL of the project's own on
+# mingw-w64. -static-libgcc and -static-libstdc++ alone would leave the DLLs importing
+# libssp-0.dll (the stack protector's run time, cmake/hardening.cmake) and libwinpthread-1.dll
+# (which the posix threads model's libstdc++ calls); -static makes the link take those from
+# their archives too. The project's own libraries are linked by the paths of their import
+# libraries, which -static leaves as they are. The options are on this folder and below, so that
+# a parent project's targets, and a consumer of the installed package, keep their own choice.
+if(TALVOR_STATIC_RUNTIME)
+    if(MINGW)
+        add_link_options(-static -static-libgcc -static-libstdc++)
+        message(STATUS "talvor: the GCC run time is linked into the program and the DLLs")
+    else()
+        message(STATUS "talvor: TALVOR_STATIC_RUNTIME is for mingw-w64 builds: ignored here")
+    endif()
+endif()

@@ -2,8 +2,9 @@
 # The Windows build as a port takes it: the zip, whose one top folder holds talvor.exe, which
 # must give the bytes of the Linux program, the README and the licence; the install of the
 # windows build and of its libraries alone as DLLs, their files, the DLLs' exports and imports;
-# and consumers built against each install, run under wine. Every wine run follows wine_run's
-# rule (.ci/lib.sh).
+# the DLLs built with a distribution's toolchain file, the GCC run time linked in or not as
+# TALVOR_STATIC_RUNTIME says; and consumers built against each install, run under wine. Every
+# wine run follows wine_run's rule (.ci/lib.sh).
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
@@ -21,6 +22,20 @@ linux=build/gcc/talvor
 work=$PWD/build/windows-library-check
 rm -rf "$work"
 mkdir -p "$work"
+# dll_imports BINARY: the DLLs that BINARY loads, one a line.
+dll_imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort -u; }
+system_dlls='ADVAPI32.dll KERNEL32.dll msvcrt.dll'
+# only_system_imports BINARY [DLL...]: BINARY loads the system's DLLs and the DLLs named alone.
+only_system_imports() {
+    local binary=$1 allowed import
+    shift
+    allowed="$system_dlls${*:+ $*}"
+    dll_imports "$binary" >"$work/imports"
+    while read -r import; do
+        [[ " $allowed " == *" $import "* ]] ||
+            fail "$binary: expected it to load only $allowed, it loads $import, neither a system DLL nor the project's"
+    done <"$work/imports"
+}
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
@@ -35,6 +50,7 @@ listing=$(grep -vxF "$top/" "$work/zip-entries" | LC_ALL=C sort | tr '\n' ' ')
     fail "the zip: expected $top/LICENSE $top/README.md $top/talvor.exe, it holds: $listing"
 mkdir -p "$work/zip"
 unzip -q "$zip" -d "$work/zip"
+only_system_imports "$work/zip/$top/talvor.exe"
 "$linux" 255 >"$work/expected-255"
 status=0
 wine_run "$work/zip-255" "$work/stderr" wine "$work/zip/$top/talvor.exe" 255 </dev/null || status=$?
@@ -43,7 +59,7 @@ if [ "$status" != 0 ] || [ -s "$work/stderr" ]; then
 fi
 cmp -s "$work/zip-255" "$work/expected-255" ||
     fail "the zip's talvor.exe 255: expected the bytes of the Linux program ($(od -An -c "$work/expected-255")), got: $(od -An -c "$work/zip-255")"
-summary+=("zip: $(basename "$zip"), the program component only, in its folder $top")
+summary+=("zip: $(basename "$zip"), the program component only, in its folder $top, loading system DLLs alone")
 
 echo "== windows: the library, installed and used"
 # What an MSYS2 or vcpkg port does: `cmake --install` of the windows build lays out bin/talvor.exe,
@@ -51,9 +67,10 @@ echo "== windows: the library, installed and used"
 # of the libraries alone (TALVOR_BUILD_PROGRAM=OFF) as DLLs puts them in bin/ and their import
 # libraries in lib/. Each DLL exports the names of .ci/exports/ (those of the Linux .so) and
 # imports the system's DLLs and the project's own alone (libstdc++, libgcc, winpthread and libssp
-# are linked in). A consumer built with the mingw toolchain against each install, by its CMake
-# package and by talvor.pc, runs under wine and catches in its executable the RunError that the
-# number library throws (error 6 for 1E999, raised inside the DLL in the shared install).
+# are linked in: the project's toolchain file turns TALVOR_STATIC_RUNTIME on). A consumer built
+# with the mingw toolchain against each install, by its CMake package and by talvor.pc, runs
+# under wine and catches in its executable the RunError that the number library throws (error 6
+# for 1E999, raised inside the DLL in the shared install).
 library_start=$SECONDS
 library=$PWD/build/windows-library
 rm -rf "$library"
@@ -99,8 +116,6 @@ dll_exports() {
         sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]*\[ *[0-9]+\] / {print $NF}' |
         c++filt | LC_ALL=C sort -u
 }
-# dll_imports BINARY: the DLLs that BINARY loads, one a line.
-dll_imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort -u; }
 for name in error numtext; do
     dll=$library/shared/bin/libtalvor_$name.dll
     # A PE export table names the type information, not the string of its name that it points
@@ -110,22 +125,27 @@ for name in error numtext; do
     diff "$library/$name.exports" "$library/$name.exported" >"$library/$name.exports.diff" ||
         fail "$dll: expected the exports of .ci/exports/$name.exports, it exports other names (< allowed, > exported):
 $(cat "$library/$name.exports.diff")"
-    allowed='ADVAPI32.dll KERNEL32.dll msvcrt.dll'
-    [ "$name" = error ] || allowed+=' libtalvor_error.dll'
-    for import in $(dll_imports "$dll"); do
-        [[ " $allowed " == *" $import "* ]] ||
-            fail "$dll: expected it to load only $allowed, it loads $import, neither a system DLL nor the project's"
-    done
+    if [ "$name" = error ]; then only_system_imports "$dll"; else only_system_imports "$dll" libtalvor_error.dll; fi
 done
 
+# The toolchain's own DLLs: the GCC run time (libstdc++, libgcc, libssp) in the compiler's folder,
+# winpthread in the mingw root's lib/, where the compiler finds them when it links.
+runtime_path=
+for runtime_dll in libstdc++-6.dll libwinpthread-1.dll; do
+    found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime_dll")
+    [ -f "$found" ] ||
+        fail "the toolchain's $runtime_dll: expected x86_64-w64-mingw32-g++-posix -print-file-name to name the file, got: $found"
+    runtime_path+=";$(winepath -w "$(cd "$(dirname "$found")" && pwd)")"
+done
 # consumer PREFIX PROGRAM ARG...: PROGRAM run under wine (wine_run) with the prefix's DLLs and the
-# toolchain's (winpthread, for a build by talvor.pc against the import libraries, which -static
-# would not take) on its path; its standard output and standard error are written out as
-# check_consumer reads them (its standard output is in text mode: CR LF line ends).
+# toolchain's on its path (a consumer links the GCC run time as its own toolchain says, and a
+# build by talvor.pc against the import libraries takes winpthread's, which -static would not);
+# its standard output and standard error are written out as check_consumer reads them (its
+# standard output is in text mode: CR LF line ends).
 consumer() {
     local prefix=$1 program=$2 status=0
     shift 2
-    WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w /usr/x86_64-w64-mingw32/lib)" \
+    WINEPATH="$(winepath -w "$prefix/bin")$runtime_path" \
         wine_run "$library/consumer-run.out" "$library/consumer-run.err" wine "$program" "$@" ||
         status=$?
     cat "$library/consumer-run.out"
@@ -164,5 +184,50 @@ for flavour in static shared; do
     consumers=$((consumers + 2))
 done
 summary+=("library: the windows install and the DLLs' (TALVOR_BUILD_PROGRAM=OFF) laid out, exports and imports checked, $consumers consumers run under wine, $((SECONDS - library_start)) s")
+
+echo "== windows: the DLLs by a distribution's toolchain file, the GCC run time by choice"
+# A toolchain file that names the compilers alone, as a distribution's does: the DLLs link the
+# GCC run time as that toolchain links it (Debian's mingw-w64: libstdc++-6.dll), unless
+# -DTALVOR_STATIC_RUNTIME=ON links it in, libssp and winpthread too. One build folder: the
+# option changes the links alone, so its second configure relinks the two DLLs and compiles
+# nothing. Against each install a consumer built with the same toolchain file by the CMake
+# package runs under wine with the toolchain's DLLs on its path, and loads the number library's
+# DLL.
+bare_start=$SECONDS
+bare_toolchain=$library/bare-toolchain.cmake
+printf '%s\n' 'set(CMAKE_SYSTEM_NAME Windows)' 'set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)' \
+    'set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)' >"$bare_toolchain"
+bare_build=$library/bare-build
+for runtime in default ON; do
+    if [ "$runtime" = default ]; then
+        cmake -S . -B "$bare_build" -G Ninja --toolchain "$bare_toolchain" -DBUILD_SHARED_LIBS=ON \
+            -DTALVOR_BUILD_PROGRAM=OFF -DTALVOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+    else
+        cmake -B "$bare_build" -DTALVOR_STATIC_RUNTIME=ON >/dev/null
+    fi
+    cmake --build "$bare_build" -j "$(build_jobs)" >/dev/null
+    prefix=$library/bare-$runtime
+    cmake --install "$bare_build" --prefix "$prefix" >/dev/null
+    for name in error numtext; do
+        dll=$prefix/bin/libtalvor_$name.dll
+        [ -f "$dll" ] || fail "the install with TALVOR_STATIC_RUNTIME $runtime: expected $dll, there is none"
+        if [ "$runtime" = ON ]; then
+            if [ "$name" = error ]; then only_system_imports "$dll"; else only_system_imports "$dll" libtalvor_error.dll; fi
+        else
+            dll_imports "$dll" >"$library/imports"
+            grep -qx 'libstdc++-6.dll' "$library/imports" ||
+                fail "$dll (TALVOR_STATIC_RUNTIME left off): expected it to load the toolchain's libstdc++-6.dll, it loads: $(tr '\n' ' ' <"$library/imports")"
+        fi
+    done
+    cmake -S tests/consumer -B "$library/bare-$runtime-consumer" -G Ninja \
+        --toolchain "$bare_toolchain" -Dtalvor_DIR="$prefix/lib/cmake/talvor" >/dev/null
+    cmake --build "$library/bare-$runtime-consumer" >/dev/null
+    exe=$library/bare-$runtime-consumer/convert.exe
+    dll_imports "$exe" >"$library/imports"
+    grep -qx libtalvor_numtext.dll "$library/imports" ||
+        fail "$exe: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$library/imports")"
+    check_consumer --crlf "the consumer of the DLLs with TALVOR_STATIC_RUNTIME $runtime" consumer "$prefix" "$exe"
+done
+summary+=("run time: the DLLs by a bare toolchain file load libstdc++-6.dll by default and the system's DLLs alone with TALVOR_STATIC_RUNTIME=ON, a consumer of each run under wine, $((SECONDS - bare_start)) s")
 
 finish_windows_stage

@@ -15,13 +15,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Every program, the tests too, is one .exe that needs no DLL beyond the system's: libgcc,
-# libstdc++, winpthread and libssp are linked in. So is each DLL of a shared build
+# Every program of the project, the tests too, is one .exe that needs no DLL beyond the system's:
+# libgcc, libstdc++, winpthread and libssp are linked in. So is each DLL of a shared build
 # (BUILD_SHARED_LIBS), which then needs the system's DLLs and the project's own alone; a
-# RunError still crosses from one module to another, since its type is matched by name.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# RunError still crosses from one module to another, since its type is matched by name. The
+# project links them so (cmake/static_link.cmake) by TALVOR_STATIC_RUNTIME, which this file
+# turns on as a default that -DTALVOR_STATIC_RUNTIME=OFF overrides. Another project built with
+# this file, such as a consumer of the installed libraries, links the run time as it chooses.
+set(TALVOR_STATIC_RUNTIME ON CACHE BOOL "mingw-w64: link the GCC run time (libstdc++, libgcc, \
+libssp, winpthread) into each DLL and program")
 
 # wine, unless an emulator is given (the CI gives .ci/wine-emulator.sh, which runs wine and makes
 # a run again when wine failed to start the program). An absolute path: the end-to-end tests
