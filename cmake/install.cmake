@@ -6,18 +6,41 @@
 #   the library  libtalvor_numtext and libtalvor_error (static, or shared with
 #                BUILD_SHARED_LIBS), the public headers (include/talvor/), the CMake package
 #                (find_package(talvor), targets talvor::numtext and talvor::error) and the
-#                pkg-config file talvor.pc (component development).
+#                pkg-config file talvor.pc (component development); a shared library's
+#                files themselves (libtalvor_numtext.so.1 and .so.1.0.0) are in a component of
+#                their own, numtext_library and error_library, as a Debian runtime package
+#                holds them, and development has the link libtalvor_numtext.so. With
+#                TALVOR_INSTALL_STATIC_LIBS a shared build's development component holds the
+#                static libraries too, their own export set (talvorStaticTargets) and
+#                talvor-static.pc.
 # The files that only the project's own Debian packages hold (a DEP-5 copyright file and a
 # Debian changelog for each, the lintian override) are in components of their own,
 # program_debian and development_debian, which a plain install leaves out (EXCLUDE_FROM_ALL): a
 # distribution writes its own. `cpack -G DEB` makes one package of each pair: talvor and
-# libtalvor-dev.
+# libtalvor-dev, and in a shared build libtalvor-numtext1 and libtalvor-error1.
 # Every destination comes from GNUInstallDirs, so CMAKE_INSTALL_PREFIX and DESTDIR are honoured;
 # with the prefix /usr on Debian the libraries go to the multiarch folder (lib/<triplet>).
 
 include(CMakePackageConfigHelpers)
 
 set(TALVOR_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/talvor)
+
+# Which forms of the libraries the install holds: the shared ones (with BUILD_SHARED_LIBS), and
+# the static ones beside them when asked for; a library's own files are a component of their
+# own where the system installs them as a shared object (not a Windows DLL, which is RUNTIME).
+get_target_property(talvor_library_type talvor_numtext TYPE)
+set(talvor_shared_libraries OFF)
+if(talvor_library_type STREQUAL SHARED_LIBRARY)
+    set(talvor_shared_libraries ON)
+endif()
+set(talvor_both_forms OFF)
+if(talvor_shared_libraries AND TALVOR_INSTALL_STATIC_LIBS)
+    set(talvor_both_forms ON)
+endif()
+set(talvor_library_components OFF)
+if(talvor_shared_libraries AND NOT WIN32)
+    set(talvor_library_components ON)
+endif()
 
 # talvor_days_from_civil(VARIABLE YEAR MONTH DAY): the days from 1970-01-01 to that date of the
 # Gregorian calendar, by the usual era arithmetic: eras of 400 years, each year counted from
@@ -116,6 +139,18 @@ foreach(folder INCLUDEDIR LIBDIR)
     endif()
 endforeach()
 configure_file(cmake/package/talvor.pc.in ${talvor_generated}/talvor.pc @ONLY)
+# Beside the shared libraries, the static ones by their files: -ltalvor_numtext would find the
+# shared library (or the DLL's import library) first, and `pkg-config --static` only adds
+# Libs.private.
+if(talvor_both_forms)
+    set(TALVOR_PC_STATIC_EXTRA_LIBS "")
+    if(talvor_needs_ssp AND talvor_ssp_link)
+        set(TALVOR_PC_STATIC_EXTRA_LIBS " ${talvor_ssp_link}")
+    endif()
+    set(TALVOR_PC_STATIC_PREFIX ${CMAKE_STATIC_LIBRARY_PREFIX})
+    set(TALVOR_PC_STATIC_SUFFIX ${CMAKE_STATIC_LIBRARY_SUFFIX})
+    configure_file(cmake/package/talvor-static.pc.in ${talvor_generated}/talvor-static.pc @ONLY)
+endif()
 configure_file(cmake/package/project_config.cmake.in ${talvor_generated}/project_config.cmake @ONLY)
 configure_file(cmake/package/normalize_modes.cmake ${talvor_generated}/normalize_modes.cmake COPYONLY)
 
@@ -186,17 +221,41 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
     endif()
     install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
             DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)
+    # The runtime packages' own, one package per shared library, named by its SONAME.
+    if(talvor_library_components)
+        foreach(library numtext error)
+            install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
+                    DESTINATION
+                    ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-${library}${PROJECT_VERSION_MAJOR}
+                    COMPONENT ${library}_library_debian EXCLUDE_FROM_ALL)
+            # Its lintian overrides, each with its reason.
+            configure_file(cmake/package/libtalvor-${library}.lintian-overrides.in
+                           ${talvor_generated}/libtalvor-${library}.lintian-overrides @ONLY)
+            install(FILES ${talvor_generated}/libtalvor-${library}.lintian-overrides
+                    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+                    RENAME libtalvor-${library}${PROJECT_VERSION_MAJOR}
+                    COMPONENT ${library}_library_debian EXCLUDE_FROM_ALL)
+        endforeach()
+    endif()
 endif()
 
 # The number library and the one part of the run time it needs: the error library, with
 # talvor::RunError, the one way an error reaches a caller. Only the public headers are
 # installed, from include/talvor/ where they live in the source tree, so the same
 # #include <talvor/numtext.hpp> works in the source tree and from an installed package.
-install(TARGETS talvor_error talvor_numtext EXPORT talvorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-                NAMELINK_COMPONENT development
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+# A shared object's files (the SONAME link and the library) are its own component, the link
+# for the linker (libtalvor_numtext.so) is development's.
+foreach(library numtext error)
+    set(talvor_library_component development)
+    if(talvor_library_components)
+        set(talvor_library_component ${library}_library)
+    endif()
+    install(TARGETS talvor_${library} EXPORT talvorTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${talvor_library_component}
+                    NAMELINK_COMPONENT development
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+endforeach()
 install(DIRECTORY include/talvor/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/talvor
         COMPONENT development FILES_MATCHING PATTERN "*.hpp")
 install(FILES ${talvor_generated}/talvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
@@ -204,6 +263,16 @@ install(FILES ${talvor_generated}/talvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 
 install(EXPORT talvorTargets NAMESPACE talvor:: DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR}
         COMPONENT development)
+# The static forms beside the shared ones: an export set of their own, which the CMake package
+# reads instead of talvorTargets when the consumer sets talvor_USE_STATIC_LIBS.
+if(talvor_both_forms)
+    install(TARGETS talvor_error_static talvor_numtext_static EXPORT talvorStaticTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+    install(FILES ${talvor_generated}/talvor-static.pc
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+    install(EXPORT talvorStaticTargets NAMESPACE talvor:: DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR}
+            COMPONENT development)
+endif()
 configure_package_config_file(cmake/talvorConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/talvorConfig.cmake
                               INSTALL_DESTINATION ${TALVOR_CMAKE_PACKAGE_DIR})
@@ -245,8 +314,9 @@ if(WIN32)
 endif()
 
 # The Debian packages: `cpack -G DEB` in the build folder gives talvor_<version>_<arch>.deb and
-# libtalvor-dev_<version>_<arch>.deb, under /usr. Configure with -DCMAKE_INSTALL_PREFIX=/usr so
-# that the libraries' folder is the multiarch one.
+# libtalvor-dev_<version>_<arch>.deb, under /usr, and in a shared build the runtime packages
+# libtalvor-numtext1_<version>_<arch>.deb and libtalvor-error1_<version>_<arch>.deb. Configure
+# with -DCMAKE_INSTALL_PREFIX=/usr so that the libraries' folder is the multiarch one.
 set(CPACK_PACKAGE_NAME talvor)
 set(CPACK_PACKAGE_VENDOR "The TALVOR project")
 # The project has no mail address of its own: one in the reserved .invalid domain says so.
@@ -266,6 +336,14 @@ set(CPACK_COMPONENT_PROGRAM_GROUP PROGRAM_PACKAGE)
 set(CPACK_COMPONENT_PROGRAM_DEBIAN_GROUP PROGRAM_PACKAGE)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP DEVELOPMENT_PACKAGE)
 set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP DEVELOPMENT_PACKAGE)
+if(talvor_library_components)
+    list(APPEND CPACK_COMPONENTS_ALL numtext_library numtext_library_debian error_library
+         error_library_debian)
+    set(CPACK_COMPONENT_NUMTEXT_LIBRARY_GROUP NUMTEXT_PACKAGE)
+    set(CPACK_COMPONENT_NUMTEXT_LIBRARY_DEBIAN_GROUP NUMTEXT_PACKAGE)
+    set(CPACK_COMPONENT_ERROR_LIBRARY_GROUP ERROR_PACKAGE)
+    set(CPACK_COMPONENT_ERROR_LIBRARY_DEBIAN_GROUP ERROR_PACKAGE)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -279,18 +357,79 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_DESCRIPTION
     "It prints a short banner and one result line, or a help screen.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_NAME libtalvor-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
-    "TALVOR number library: development files\n"
-    "The static library of the TALVOR converter's number rules (the functions\n"
-    "of <talvor/numtext.hpp>), which read, round, compare and write numbers\n"
-    "exactly as the converter does, with its C++ headers, a CMake package\n"
-    "(find_package(talvor), target talvor::numtext) and a pkg-config file.")
-foreach(component PROGRAM_PACKAGE DEVELOPMENT_PACKAGE)
+# What the development package holds, as the build made the libraries.
+if(talvor_both_forms)
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
+        "TALVOR number library: development files\n"
+        "The development files of the TALVOR number library, whose functions read,\n"
+        "round, compare and write numbers exactly as the TALVOR converter does:\n"
+        "the links of the shared libraries and the static libraries, the C++\n"
+        "headers (<talvor/numtext.hpp> declares the functions), a CMake package\n"
+        "(find_package(talvor), target talvor::numtext; the static libraries with\n"
+        "talvor_USE_STATIC_LIBS) and the pkg-config files talvor and talvor-static.")
+elseif(talvor_shared_libraries)
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
+        "TALVOR number library: development files\n"
+        "The development files of the shared TALVOR number library, whose\n"
+        "functions read, round, compare and write numbers exactly as the TALVOR\n"
+        "converter does: the libraries' links, the C++ headers\n"
+        "(<talvor/numtext.hpp> declares the functions), a CMake package\n"
+        "(find_package(talvor), target talvor::numtext) and a pkg-config file.")
+else()
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DESCRIPTION
+        "TALVOR number library: development files\n"
+        "The static library of the TALVOR converter's number rules (the functions\n"
+        "of <talvor/numtext.hpp>), which read, round, compare and write numbers\n"
+        "exactly as the converter does, with its C++ headers, a CMake package\n"
+        "(find_package(talvor), target talvor::numtext) and a pkg-config file.")
+endif()
+set(talvor_deb_packages PROGRAM_PACKAGE DEVELOPMENT_PACKAGE)
+if(talvor_library_components)
+    list(APPEND talvor_deb_packages NUMTEXT_PACKAGE ERROR_PACKAGE)
+    # One runtime package per shared library, named by its SONAME (Debian Policy 8.1), with a
+    # shlibs file that its users' Depends are made from, an ldconfig trigger instead of
+    # maintainer scripts, and Depends on the C and C++ libraries from dpkg-shlibdeps.
+    set(CPACK_DEBIAN_NUMTEXT_PACKAGE_PACKAGE_NAME libtalvor-numtext${PROJECT_VERSION_MAJOR})
+    set(CPACK_DEBIAN_ERROR_PACKAGE_PACKAGE_NAME libtalvor-error${PROJECT_VERSION_MAJOR})
+    set(CPACK_DEBIAN_NUMTEXT_PACKAGE_DESCRIPTION
+        "TALVOR number library: shared library\n"
+        "The library of the TALVOR converter's number rules (the functions of\n"
+        "<talvor/numtext.hpp>), which read, round, compare and write numbers\n"
+        "exactly as the converter does, as the shared library\n"
+        "libtalvor_numtext.so.${PROJECT_VERSION_MAJOR}.")
+    set(CPACK_DEBIAN_ERROR_PACKAGE_DESCRIPTION
+        "TALVOR number library: shared error library\n"
+        "The error type of the TALVOR number library, talvor::RunError, with the\n"
+        "texts of its error numbers, as the shared library libtalvor_error.so.${PROJECT_VERSION_MAJOR}.")
+    file(WRITE ${talvor_generated}/triggers "activate-noawait ldconfig\n")
+    foreach(package NUMTEXT_PACKAGE ERROR_PACKAGE)
+        set(CPACK_DEBIAN_${package}_PACKAGE_SECTION libs)
+        set(CPACK_DEBIAN_${package}_PACKAGE_SHLIBDEPS ON)
+        set(CPACK_DEBIAN_${package}_PACKAGE_CONTROL_EXTRA ${talvor_generated}/triggers)
+        set(CPACK_DEBIAN_${package}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    endforeach()
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+    # dpkg-shlibdeps finds the error library, which is packed beside the number library and not
+    # installed, in its build folder, and no package of it: the number library's Depends names
+    # it itself, at its version.
+    get_target_property(talvor_error_folder talvor_error LIBRARY_OUTPUT_DIRECTORY)
+    if(NOT talvor_error_folder)
+        get_target_property(talvor_error_folder talvor_error BINARY_DIR)
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${talvor_error_folder})
+    set(CPACK_DEBIAN_NUMTEXT_PACKAGE_PACKAGE_DEPENDS
+        "${CPACK_DEBIAN_ERROR_PACKAGE_PACKAGE_NAME} (>= ${PROJECT_VERSION})")
+    # The links need the libraries of their own version.
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PACKAGE_DEPENDS
+        "${CPACK_DEBIAN_NUMTEXT_PACKAGE_PACKAGE_NAME} (= ${PROJECT_VERSION}), ${CPACK_DEBIAN_ERROR_PACKAGE_PACKAGE_NAME} (= ${PROJECT_VERSION})")
+endif()
+foreach(component ${talvor_deb_packages})
     string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
 endforeach()
 # dpkg-shlibdeps (from dpkg-dev) reads the program's shared-library needs and writes the
 # matching libc6, libstdc++6 and libgcc-s1 versions into Depends: none for the static program.
-# The development package holds static libraries and headers only: it depends on nothing.
+# The development package of a static build holds static libraries and headers only: it
+# depends on nothing; that of a shared build on the runtime packages (above).
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_PACKAGE_SHLIBDEPS ON)
 # The architecture of the machine the binaries are built for, as dpkg names it (amd64, arm64,
 # i386, ...): from the target's GNU triplet (the cross toolchains name it in

@@ -11,7 +11,9 @@
 # carry a SONAME from the major version and export only the API of <talvor/numtext.hpp> and
 # <talvor/error.hpp>. The program and the tests use internals, so they link a static form in
 # every build: <name>_static, the library itself in a static build and a static copy of it in a
-# shared one.
+# shared one. With TALVOR_INSTALL_STATIC_LIBS a shared build installs those static copies too,
+# under the libraries' own names (libtalvor_numtext.a beside libtalvor_numtext.so), as a second
+# export set, talvorStaticTargets, that a consumer asks for by talvor_USE_STATIC_LIBS.
 
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fno-gnu-unique TALVOR_HAS_NO_GNU_UNIQUE)
@@ -78,13 +80,22 @@ function(talvor_public_library name export_name)
         # dynamic string table, over which the build ID was computed, so an absolute one would
         # make the installed library depend on the build folder's path.
         set_target_properties(${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
-        # The static form only for the program and the tests, which use internals.
-        if(NOT talvor_needs_program)
+        # The static form for the program and the tests, which use internals, and for the
+        # install when it is to hold both forms.
+        if(NOT talvor_needs_program AND NOT TALVOR_INSTALL_STATIC_LIBS)
             return()
         endif()
         add_library(${name}_static STATIC ${ARG_UNPARSED_ARGUMENTS})
         talvor_library_settings(${name}_static)
-        set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name}_internal)
+        # Installed, it is the library's static form and takes the library's name (on Windows
+        # libtalvor_numtext.a, beside the DLL's import library libtalvor_numtext.dll.a); kept
+        # in the build alone, a name of its own, so that no -ltalvor_numtext can find it.
+        if(TALVOR_INSTALL_STATIC_LIBS)
+            set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name}
+                                  EXPORT_NAME ${export_name})
+        else()
+            set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name}_internal)
+        endif()
         target_compile_features(${name}_static PUBLIC cxx_std_17)
         list(TRANSFORM ARG_LINKS APPEND _static)
         target_link_libraries(${name}_static PUBLIC ${ARG_LINKS})

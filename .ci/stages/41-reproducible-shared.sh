@@ -5,12 +5,14 @@
 # byte, as they lie in the build folder (unstripped, with the build tree's run path) and as
 # cpack packs them; and no library or program of any of the four builds may hold the source
 # folder's or its build folder's path. Only the default target is built (the libraries, the
-# program and the packaged files; no tests). All of it happens in a temporary folder.
+# program and the packaged files; no tests). The packages of the first Ninja build, a runtime
+# package per shared library beside talvor and libtalvor-dev, must hold what they should, with
+# the right fields, and be lintian-clean. All of it happens in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages cmake ninja-build make g++ dpkg-dev binutils
+need_packages cmake ninja-build make g++ dpkg-dev binutils lintian
 
 work=$(mktemp -d)
 on_exit "rm -rf ${work@Q}"
@@ -68,3 +70,82 @@ for generator in Ninja "Unix Makefiles"; do
         fail "$generator: expected one package to hold libtalvor_numtext.so.1.0.0, $count do"
     echo "   the shared libraries and the packages byte-identical, no build path in any binary"
 done
+
+echo "-- cpack's packages of the shared build: fields, files, lintian"
+version=$(project_version)
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+debs_folder=$work/b-Ninja/debs
+packages=(talvor libtalvor-numtext1 libtalvor-error1 libtalvor-dev)
+debs=()
+for package in "${packages[@]}"; do
+    deb=$debs_folder/${package}_${version}_$arch.deb
+    [ -f "$deb" ] || fail "expected $(basename "$deb"), cpack made: $(ls "$debs_folder")"
+    debs+=("$deb")
+done
+made=("$debs_folder"/*.deb)
+[ ${#made[@]} -eq ${#debs[@]} ] || fail "expected the packages ${packages[*]}, cpack made: $(ls "$debs_folder")"
+numtext_deb=${debs[1]} error_deb=${debs[2]} dev_deb=${debs[3]}
+# field_is DEB FIELD VALUE: the package's control file gives FIELD that VALUE.
+field_is() {
+    local value
+    value=$(deb_field "$1" "$2")
+    [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
+}
+# files DEB: the files and links (not folders) that the package holds, one a line.
+files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
+for pair in "$numtext_deb:numtext" "$error_deb:error"; do
+    deb=${pair%%:*} lib=libtalvor_${pair#*:}
+    name=$(deb_field "$deb" Package)
+    field_is "$deb" Section libs
+    files "$deb" >"$work/$name.files"
+    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.0.0" \
+        "usr/share/doc/$name/changelog.gz" "usr/share/doc/$name/copyright" \
+        "usr/share/lintian/overrides/$name" >"$work/$name.expected"
+    diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||
+        fail "$name: expected these files (- expected, + packed):
+$(cat "$work/$name.diff")"
+    # The shlibs file that a user's Depends is made from, and the ldconfig trigger.
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs >"$work/$name.shlibs" ||
+        fail "expected a shlibs file in $name, found none"
+    [ "$(cat "$work/$name.shlibs")" = "$lib 1 $name (= $version)" ] ||
+        fail "$name: expected the shlibs line '$lib 1 $name (= $version)', found: $(cat "$work/$name.shlibs")"
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./triggers >"$work/$name.triggers" ||
+        fail "expected a triggers file in $name, found none"
+    [ "$(cat "$work/$name.triggers")" = "activate-noawait ldconfig" ] ||
+        fail "$name: expected the trigger 'activate-noawait ldconfig', found: $(cat "$work/$name.triggers")"
+    # Depends from dpkg-shlibdeps: libstdc++ for both (the error library calls nothing of the C
+    # library), the C library for the number library, which names the error library besides.
+    depends=$(deb_field "$deb" Depends | tr , '\n' | sed 's/^ *//; s/ .*//')
+    expected_depends=(libstdc++6)
+    [ "$lib" = libtalvor_error ] || expected_depends+=(libc6 libtalvor-error1)
+    for dependency in "${expected_depends[@]}"; do
+        grep -Fxq "$dependency" <<<"$depends" ||
+            fail "$name: expected $dependency in Depends, found: $(deb_field "$deb" Depends)"
+    done
+done
+field_is "$dev_deb" Depends "libtalvor-numtext1 (= $version), libtalvor-error1 (= $version)"
+deb_field "$dev_deb" Description >"$work/dev.description"
+if ! grep -F 'shared' "$work/dev.description" >/dev/null ||
+    grep -Fi 'static' "$work/dev.description" >/dev/null; then
+    fail "libtalvor-dev: expected a description of the shared libraries' files, found: $(cat "$work/dev.description")"
+fi
+files "$dev_deb" >"$work/dev.files"
+development_files "usr/lib/$multiarch" relwithdebinfo "usr/lib/$multiarch/libtalvor_error.so" \
+    "usr/lib/$multiarch/libtalvor_numtext.so" usr/share/doc/libtalvor-dev/changelog.gz \
+    usr/share/doc/libtalvor-dev/copyright | sed 's|^include/|usr/include/|' >"$work/dev.expected"
+diff -u "$work/dev.expected" "$work/dev.files" >"$work/dev.diff" ||
+    fail "libtalvor-dev: expected these files (- expected, + packed):
+$(cat "$work/dev.diff")"
+# Errors and warnings fail (--fail-on); the overrides stand in the packages, each with its
+# reason (cmake/package/*.lintian-overrides*).
+status=0
+lintian -EIL +pedantic --fail-on error,warning --tag-display-limit 0 "${debs[@]}" \
+    >"$work/lintian" 2>&1 || status=$?
+{ grep -v 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
+[ "$status" -eq 0 ] ||
+    fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
+if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
+    fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
+fi
+echo "   ${packages[*]}: their files, shlibs, trigger and Depends; lintian-clean"

@@ -1,4 +1,4 @@
-# The Debian files of the distribution stage (.ci/debian/ and .ci/debian-shared/) are written
+# The Debian files of the distribution stage (.ci/debian/) are written
 # by hand; their changelog's version and date and their copyright year must be those of the
 # files that the configure makes from the project's version and TALVOR_RELEASE_DATE
 # (cmake/package/changelog.in, cmake/package/copyright.in, filled by cmake/install.cmake):
@@ -45,7 +45,7 @@ first_line(release_copyright ${GENERATED_DIR}/copyright "^Copyright: ")
 string(REGEX REPLACE "^talvor \\(([^)]*)\\).*" "\\1" release_version "${release_version}")
 
 set(checked 0)
-foreach(folder .ci/debian .ci/debian-shared)
+foreach(folder .ci/debian)
     set(changelog ${SOURCE_DIR}/${folder}/changelog)
     if(EXISTS ${changelog})
         math(EXPR checked "${checked} + 1")
@@ -64,7 +64,7 @@ foreach(folder .ci/debian .ci/debian-shared)
     endif()
 endforeach()
 
-# The stage builds both flavours with .ci/debian/'s changelog and copyright.
+# The stage builds its packages with .ci/debian/'s changelog and copyright.
 foreach(name changelog copyright)
     if(NOT EXISTS ${SOURCE_DIR}/.ci/debian/${name})
         string(APPEND faults "\nno .ci/debian/${name}")
