@@ -3,9 +3,9 @@
 # link, such as a stack protector without its run time, is left out and said so).
 #
 # The flags are the project's build settings, not requirements on a consumer: the compile flags
-# go on talvor_compile_flags (see the top CMakeLists.txt), the link flags on the program and the
-# shared libraries by talvor_harden_link(TARGET); neither is part of the exported package or the
-# pkg-config file.
+# go on talvor_compile_options, which talvor_project_flags sets on each of the project's targets
+# privately (see the top CMakeLists.txt), the link flags on the program and the shared libraries
+# by talvor_harden_link(TARGET); neither is part of the exported package or the pkg-config file.
 #
 #   -fstack-protector-strong      canaries in functions with arrays or address-taken locals
 #   -fstack-clash-protection      stack growth probed page by page
@@ -76,7 +76,7 @@ if(TALVOR_HARDENING)
         endif()
         talvor_check_flag(${variable} "${flag}" "${link_flags}")
         if(${variable})
-            target_compile_options(talvor_compile_flags INTERFACE ${flag})
+            list(APPEND talvor_compile_options ${flag})
             list(APPEND talvor_hardening_applied ${flag})
             if(link_flags)
                 set(talvor_needs_ssp ON)
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
             set(talvor_needs_ssp ${MINGW})
             # Only where the optimiser runs: the build types that optimise (a build with no
             # type, as a parent project may leave it, compiles without -O).
-            target_compile_options(talvor_compile_flags INTERFACE
+            list(APPEND talvor_compile_options
                 $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE
                 -D_FORTIFY_SOURCE=${talvor_fortify_level}>)
             # The configure output names it for the builds whose compile lines carry it: this
@@ -171,14 +171,17 @@ int main(int argc, char** argv) {
     endif()
 
     # The stack protector's and FORTIFY's run time on mingw-w64: the one link item of the
-    # compile flags, since every object compiled with them needs it. It comes after the objects
-    # and libraries, where the static library resolves their references; a consumer of a
-    # static library of the project gets it as a link-only item, as it must.
+    # compile flags, since every object compiled with them needs it, on an interface library
+    # that talvor_project_flags links each target with privately (a link item, which every
+    # build system that takes the tree in reads as one). It comes after the objects and
+    # libraries, where the static library resolves their references; a consumer of a static
+    # library of the project gets it as a link-only item, as it must.
     if(talvor_needs_ssp AND talvor_ssp_link)
-        target_link_libraries(talvor_compile_flags INTERFACE ssp)
+        add_library(talvor_ssp INTERFACE)
+        target_link_libraries(talvor_ssp INTERFACE ssp)
     endif()
 
-    target_compile_options(talvor_compile_flags INTERFACE -Wformat -Werror=format-security)
+    list(APPEND talvor_compile_options -Wformat -Werror=format-security)
 
     talvor_check_flag(TALVOR_HAS_RELRO_NOW "" "-Wl,-z,relro,-z,now")
     if(TALVOR_HAS_RELRO_NOW)
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     talvor_check_flag(TALVOR_HAS_GC_SECTIONS "-ffunction-sections -fdata-sections"
                       "-Wl,--gc-sections")
     if(TALVOR_HAS_GC_SECTIONS)
-        target_compile_options(talvor_compile_flags INTERFACE -ffunction-sections -fdata-sections)
+        list(APPEND talvor_compile_options -ffunction-sections -fdata-sections)
         list(APPEND talvor_hardening_link_options -Wl,--gc-sections)
     endif()
 

@@ -176,6 +176,15 @@ endforeach()
 add_custom_target(talvor_package_files ALL DEPENDS ${talvor_gzipped_files})
 
 set(talvor_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtalvor-dev)
+# The program's documents: at the top in CMAKE_INSTALL_DOCDIR as the builder gives it (or
+# GNUInstallDirs makes it, share/doc/talvor); in a parent project's build in share/doc/talvor
+# whatever the parent's name, since the parent's own CMAKE_INSTALL_DOCDIR (GNUInstallDirs makes
+# it from the first project that includes it) is the parent's documents' folder.
+if(PROJECT_IS_TOP_LEVEL)
+    set(talvor_docdir ${CMAKE_INSTALL_DOCDIR})
+else()
+    set(talvor_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/talvor)
+endif()
 # The folders that an install makes are asked for as 0755; CMake 3.25 masks these modes with
 # the umask of the one who installs, as `mkdir -p` and `install -d` do, so they are 0755 less
 # the umask (0700 under umask 077). The packages do not depend on it: cpack's staged files are
@@ -195,7 +204,7 @@ if(WIN32)
     # plain install leaves out: talvor.exe, the README and the licence in its one top folder.
     if(TARGET talvor)
         install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-        install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+        install(FILES README.md LICENSE DESTINATION ${talvor_docdir} COMPONENT program)
         install(TARGETS talvor RUNTIME DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
         install(FILES README.md LICENSE DESTINATION . COMPONENT program_zip EXCLUDE_FROM_ALL)
     endif()
@@ -203,7 +212,7 @@ elseif(TARGET talvor)
     install(TARGETS talvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     install(FILES ${talvor_generated}/talvor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT program)
-    install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+    install(FILES README.md LICENSE DESTINATION ${talvor_docdir} COMPONENT program)
 endif()
 # The files of the project's own Debian packages, only when it is the top project (and not on
 # Windows, which has none): a parent that takes it in and packs with cpack of its own gets the
@@ -217,7 +226,7 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talvor
                 COMPONENT program_debian EXCLUDE_FROM_ALL)
         install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
-                DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program_debian EXCLUDE_FROM_ALL)
+                DESTINATION ${talvor_docdir} COMPONENT program_debian EXCLUDE_FROM_ALL)
     endif()
     install(FILES ${talvor_generated}/copyright ${talvor_generated}/changelog.gz
             DESTINATION ${talvor_dev_docdir} COMPONENT development_debian EXCLUDE_FROM_ALL)

@@ -34,13 +34,9 @@ function(talvor_library_settings target)
         PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
         PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:talvor_compile_flags>
-                          $<BUILD_INTERFACE:talvor_strict_warnings>)
-    # The one link item of the compile flags, mingw-w64's libssp (cmake/hardening.cmake), for
-    # the installed package too: a consumer of a static library links it after the library.
-    if(talvor_needs_ssp AND talvor_ssp_link)
-        target_link_libraries(${target} PRIVATE $<INSTALL_INTERFACE:ssp>)
-    endif()
+    # The project's compile flags, privately (with libssp where mingw-w64's objects need it,
+    # which a consumer of a static library links after the library).
+    talvor_project_flags(${target} STRICT)
 endfunction()
 
 # talvor_public_library(NAME EXPORT_NAME SOURCES... [LINKS PUBLIC_LIBRARY...]): the library

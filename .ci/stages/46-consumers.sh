@@ -185,11 +185,15 @@ echo "-- the parent's own package, its include(CPack) before and after TALVOR's 
 # A parent that installs a library linking talvor::numtext, exported (so it sets
 # TALVOR_INSTALL=ON), with its own cpack settings: its Debian package has its name and holds
 # its files and TALVOR's development files, and nothing of TALVOR's own Debian packages
-# (cpack names it as the parent leaves it: NAME-VERSION-Linux.deb).
+# (cpack names it as the parent leaves it: NAME-VERSION-Linux.deb). With include(CPack) after
+# TALVOR, the parent builds TALVOR's program too: its README and licence go to TALVOR's own
+# documents' folder, not to the parent's (share/doc/talvor_parent, from its GNUInstallDirs).
 for order in before after; do
     dir=$work/parent-package-$order
+    program=OFF
+    [ "$order" = before ] || program=ON
     quietly cmake -S tests/consumer_parent -B "$dir" -G Ninja -DPARENT_PACKAGE=$order \
-        -DTALVOR_INSTALL=ON -DCMAKE_INSTALL_PREFIX=/usr
+        -DTALVOR_INSTALL=ON -DTALVOR_BUILD_PROGRAM=$program -DCMAKE_INSTALL_PREFIX=/usr
     quietly cmake --build "$dir" -j "$(build_jobs)"
     components=$(sed -n 's/^set(CPACK_COMPONENTS_ALL "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")
     ! grep -q '_debian' <<<"$components" ||
@@ -214,9 +218,19 @@ for order in before after; do
         grep -qxF "$file" "$work/parent-files" || fail "$order: the parent's package lacks $file:
 $(cat "$work/parent-files")"
     done
-    ! grep -E '^usr/share/(doc/(talvor|libtalvor-dev)|lintian)/' "$work/parent-files" ||
+    ! grep -E '^usr/share/(doc/(talvor|libtalvor-dev)/(copyright|changelog\.gz)$|lintian/)' "$work/parent-files" ||
         fail "$order: the parent's package holds the files of TALVOR's own Debian packages"
-    echo "   include(CPack) $order: package talvor-parent 3.1.4, the parent's files and TALVOR's development files"
+    # The documents: TALVOR's README and licence in share/doc/talvor/ with the program, and
+    # nothing else in share/doc/ (the parent installs no documents of its own).
+    expected_docs=()
+    if [ "$program" = ON ]; then
+        grep -qxF usr/bin/talvor "$work/parent-files" || fail "$order: the parent's package lacks usr/bin/talvor"
+        expected_docs=(usr/share/doc/talvor/LICENSE usr/share/doc/talvor/README.md)
+    fi
+    docs=$(grep '^usr/share/doc/' "$work/parent-files" || true)
+    [ "$docs" = "$(printf '%s\n' "${expected_docs[@]}" | sed '/^$/d')" ] ||
+        fail "$order: expected the documents ${expected_docs[*]:-(none)} in share/doc/, the parent's package holds: ${docs:-none}"
+    echo "   include(CPack) $order: package talvor-parent 3.1.4, the parent's files and TALVOR's development files (program $program)"
 done
 
 echo "-- the shared libraries"

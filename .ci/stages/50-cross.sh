@@ -32,12 +32,15 @@ x87_method=$(g++ -m32 -mfpmath=387 -std=c++20 -dM -E -x c++ /dev/null |
 
 summary=()
 
-# build_and_test PRESET: configures, builds and runs the test suite of one preset.
+# build_and_test PRESET: configures, builds and runs the test suite of one preset. The aarch64
+# and armhf builds are configured for the prefix /usr, with no library folder given, as a
+# distribution's cross build is: their packages and install are checked below.
 build_and_test() {
-    local preset=$1 start=$SECONDS log
+    local preset=$1 start=$SECONDS log args=()
     log=build/$preset-ctest.log
     echo "== $preset: build and test"
-    cmake --preset "$preset" >/dev/null
+    case $preset in aarch64 | armhf) args=(-DCMAKE_INSTALL_PREFIX=/usr) ;; esac
+    cmake --preset "$preset" "${args[@]}" >/dev/null
     cmake --build --preset "$preset"
     # Under an emulator the randomized number checks take a quarter of their cases: the same
     # checks, within the CI's time on two cores. The native builds run them whole.
@@ -70,8 +73,37 @@ for deb in "$debs"/*.deb; do
     count=$((count + 1))
 done
 [ "$count" -eq 2 ] || fail "cpack in build/aarch64 wrote $count packages, not 2"
+# The development package's libraries, CMake package and pkg-config file in the multiarch
+# folder, as GNUInstallDirs puts them in a native build: its files are the development files of
+# that layout, and the package's own copyright and changelog.
+dev_deb=$(printf '%s\n' "$debs"/libtalvor-dev_*_arm64.deb)
+[ -f "$dev_deb" ] || fail "cpack in build/aarch64: expected libtalvor-dev_*_arm64.deb, found: $(ls "$debs")"
+dpkg-deb -c "$dev_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||; \|^share/doc/libtalvor-dev/|d' |
+    LC_ALL=C sort >"$debs/dev.files"
+multiarch=lib/aarch64-linux-gnu
+development_files "$multiarch" relwithdebinfo "$multiarch/libtalvor_error.a" \
+    "$multiarch/libtalvor_numtext.a" >"$debs/dev.expected"
+diff "$debs/dev.expected" "$debs/dev.files" >"$debs/dev.diff" ||
+    fail "$(basename "$dev_deb"): expected the development files under /usr/$multiarch (< expected, > packaged):
+$(cat "$debs/dev.diff")"
 rm -rf "$debs"
-summary+=("aarch64: both Debian packages Architecture: arm64")
+summary+=("aarch64: both Debian packages Architecture: arm64, the libraries in /usr/$multiarch")
+
+# And the install of another cross build, as it stands: the armhf development files in its
+# multiarch folder.
+scratch=$(mktemp -d)
+on_exit "rm -rf ${scratch@Q}"
+DESTDIR=$scratch/root cmake --install build/armhf --component development >"$scratch/log" 2>&1 ||
+    fail "cmake --install build/armhf: $(cat "$scratch/log")"
+multiarch=lib/arm-linux-gnueabihf
+find "$scratch/root/usr" -type f -printf '%P\n' | LC_ALL=C sort >"$scratch/files"
+development_files "$multiarch" relwithdebinfo "$multiarch/libtalvor_error.a" \
+    "$multiarch/libtalvor_numtext.a" >"$scratch/expected"
+diff "$scratch/expected" "$scratch/files" >"$scratch/diff" ||
+    fail "armhf: expected the development install under /usr/$multiarch (< expected, > installed):
+$(cat "$scratch/diff")"
+rm -rf "$scratch"
+summary+=("armhf: the development install in /usr/$multiarch")
 
 # The builds of the output check: the native ones from the earlier stages (configured and built
 # here too when this stage runs on its own) and an unoptimised one, of which only the binary is
