@@ -44,6 +44,18 @@ endfunction()
 # and its static form NAME_static for the project's own targets.
 function(talvor_public_library name export_name)
     cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "LINKS")
+    # A static form holds the objects of the public libraries it links as well, so that its
+    # archive alone links: a build system that reads a static library's sources but not its
+    # links (Meson's CMake subprojects take a link only from a link step, which an archive does
+    # not have) still gets RunError and the messages with the number library. A consumer that
+    # links both archives takes each object once, from the first that holds it.
+    set(linked_sources)
+    foreach(link IN LISTS ARG_LINKS)
+        get_target_property(link_sources ${link} SOURCES)
+        get_target_property(link_dir ${link} SOURCE_DIR)
+        list(TRANSFORM link_sources PREPEND ${link_dir}/)
+        list(APPEND linked_sources ${link_sources})
+    endforeach()
     add_library(${name} ${ARG_UNPARSED_ARGUMENTS})
     add_library(talvor::${export_name} ALIAS ${name})
     talvor_library_settings(${name})
@@ -81,7 +93,7 @@ function(talvor_public_library name export_name)
         if(NOT talvor_needs_program AND NOT TALVOR_INSTALL_STATIC_LIBS)
             return()
         endif()
-        add_library(${name}_static STATIC ${ARG_UNPARSED_ARGUMENTS})
+        add_library(${name}_static STATIC ${ARG_UNPARSED_ARGUMENTS} ${linked_sources})
         talvor_library_settings(${name}_static)
         # Installed, it is the library's static form and takes the library's name (on Windows
         # libtalvor_numtext.a, beside the DLL's import library libtalvor_numtext.dll.a); kept
@@ -96,6 +108,7 @@ function(talvor_public_library name export_name)
         list(TRANSFORM ARG_LINKS APPEND _static)
         target_link_libraries(${name}_static PUBLIC ${ARG_LINKS})
     else()
+        target_sources(${name} PRIVATE ${linked_sources})
         add_library(${name}_static ALIAS ${name})
     endif()
 endfunction()
