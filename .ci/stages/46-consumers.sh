@@ -249,6 +249,23 @@ for name in numtext error; do
         fail "$library exports other symbols than these (< allowed, > exported)"
     check_no_unique "$library"
 done
+# The components of a shared build (README): development holds the links, the headers and the
+# packages, not the libraries' own files, which are numtext_library's and error_library's; the
+# three together hold what the plain install does.
+files_of() { (cd "$1" && find . \( -type f -o -type l \) | LC_ALL=C sort); }
+quietly cmake --install "$work/shared-build" --component development --prefix "$work/development"
+files_of "$work/development" >"$work/development.files"
+if grep -E '\.so\.1' "$work/development.files" >"$work/development.libraries"; then
+    fail "--component development of a shared build: expected no library file of the runtime components, found: $(cat "$work/development.libraries")"
+fi
+grep -qxF ./lib/libtalvor_numtext.so "$work/development.files" ||
+    fail "--component development of a shared build: expected the link lib/libtalvor_numtext.so, found: $(cat "$work/development.files")"
+for component in development numtext_library error_library; do
+    quietly cmake --install "$work/shared-build" --component "$component" --prefix "$work/components"
+done
+files_of "$work/components" >"$work/components.files"
+files_of "$shared" | diff "$work/components.files" - >"$work/components.diff" ||
+    fail "the components development, numtext_library and error_library of a shared build: expected the plain install's files (< components, > plain install): $(cat "$work/components.diff")"
 consumer=$work/consumer-shared
 quietly cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$shared"
 quietly cmake --build "$consumer"
@@ -268,7 +285,7 @@ plugin_exports=$(exports "$dir/libplugin.so")
 if grep talvor <<<"$plugin_exports" >"$work/plugin.own"; then
     fail "expected libplugin.so to define none of TALVOR's symbols (it loads the shared library), it defines: $(cat "$work/plugin.own")"
 fi
-echo "   SONAMEs, the exports, the consumer and the plugin checked"
+echo "   SONAMEs, the exports, the install components, the consumer and the plugin checked"
 
 echo "-- pkg-config"
 # Prefix /usr: the file names the system folders, which pkg-config leaves out.

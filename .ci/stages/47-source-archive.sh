@@ -34,7 +34,8 @@ echo "   $(basename "$archive") unpacked, built and run"
 echo "-- the source archive from a checkout under a folder named build, with build folders inside"
 # A path with "+" and "." in it, below a folder named build; a copy made under umask 077 with a
 # version-control folder, the build folder it is packed from, and another build folder made
-# after that one was configured. The archive holds exactly the tracked files, 0644 or 0755.
+# after that one was configured, holding a link to the root folder. The archive holds exactly
+# the tracked files, 0644 or 0755.
 checkout="$work/build/tal+vor.x"
 (
     umask 077
@@ -43,6 +44,9 @@ checkout="$work/build/tal+vor.x"
     echo "ref: refs/heads/main" >"$checkout/.git/HEAD"
     quietly cmake -S "$checkout" -B "$checkout/build" -G Ninja
     quietly cmake -S "$checkout" -B "$checkout/_build" -G Ninja
+    # A link to the root folder, as a wine prefix's drive Z: (the Windows stages make one in
+    # build/): the archive's search for build folders must not follow it.
+    ln -s / "$checkout/_build/drive-z"
     cd "$checkout/build"
     cpack --config CPackSourceConfig.cmake -B "$work/source2" >"$work/cpack.log" 2>&1 ||
         fail "cpack: expected status 0, got $?: $(cat "$work/cpack.log")"
