@@ -120,11 +120,14 @@ $foreign"
             "$work/targets" || true)
         [ -z "$extra" ] || fail "$dir: TALVOR's program, manual page or tests are targets:
 $extra"
-        # And the build made nothing in TALVOR's folder but its two libraries and their objects:
-        # no packaging files either (the files that configure wrote are listed before the build).
+        # And the build made nothing in TALVOR's folder but its two libraries and their objects
+        # (the number library's archive holds the error library's objects too, compiled for it
+        # under a folder named after their source path): no packaging files either (the files
+        # that configure wrote are listed before the build).
         find "$dir/$sub" -type f -printf '%P\n' | sort >"$dir.built"
         extra=$(comm -13 "$dir.configured" "$dir.built" |
-            grep -vE '^(error|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' ||
+            grep -vE '^(error|numtext)/(libtalvor_(error|numtext)\.a|CMakeFiles/talvor_(error|numtext)\.dir/[a-z0-9_]+\.cpp\.o)$' |
+            grep -vE '^numtext/CMakeFiles/talvor_numtext\.dir/.*/error/(error|messages)\.cpp\.o$' ||
             true)
         [ -z "$extra" ] || fail "$dir: the build made more of TALVOR than its two libraries:
 $extra"
