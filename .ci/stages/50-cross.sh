@@ -85,36 +85,8 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug --target talvor
 
 echo "== output check"
-check=build/output-check
-rm -rf "$check"
-mkdir -p "$check"
-build/gcc/tests/generate_tails >"$check/tails"
-tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
-builds=(gcc clang debug i686 aarch64 s390x armhf optimised fp-contract)
-for preset in "${builds[@]}"; do
-    mapfile -t command <"build/$preset/talvor_command.txt"
-    build_start=$SECONDS
-    tests/output_check/run_tails.sh "$check/tails" "$check/$preset.out" "$(build_jobs)" \
-        "${command[@]}"
-    echo "   $preset: $((SECONDS - build_start)) s"
-done
-
-# Every run must have ended normally, or identical outputs could mean identical failures.
-finished=$(grep -c -a '^== exit 0$' "$check/gcc.out" || true)
-[ "$finished" = "$tail_count" ] ||
-    fail "expected all $tail_count runs of the g++ build to end with status 0, $finished did"
-differing=()
-for preset in "${builds[@]:1}"; do
-    if ! cmp "$check/gcc.out" "$check/$preset.out"; then
-        # The first lines of the difference (diff's status is 1 here: the files differ).
-        diff -a "$check/gcc.out" "$check/$preset.out" >"$check/$preset.diff" || true
-        echo "the $preset build's output differs from the g++ build's (the first 40 lines):" >&2
-        sed -n 1,40p "$check/$preset.diff" >&2
-        differing+=("$preset")
-    fi
-done
-[ ${#differing[@]} -eq 0 ] ||
-    fail "expected every build's output to be the g++ build's, byte for byte; these differ: ${differing[*]} (above)"
-summary+=("output check: $tail_count tails through ${#builds[@]} builds, identical, $((SECONDS - start)) s")
+builds=(clang debug i686 aarch64 s390x armhf optimised fp-contract)
+output_check build/output-check build/gcc "${builds[@]/#/build/}"
+summary+=("output check: $output_check_tails tails through $((${#builds[@]} + 1)) builds, identical, $((SECONDS - start)) s")
 
 printf '%s\n' "${summary[@]}"
