@@ -300,11 +300,12 @@ finish_windows_stage() {
 
 # windows_build TARGET...: configures the windows preset with .ci/wine-emulator.sh as its
 # emulator, so that the runs of its tests and of the command in talvor_command.txt follow
-# wine_run's rule, and builds the TARGETs (all: everything). After start_wine: the build lists
-# each suite's cases by running it.
+# wine_run's rule, and its tests without debug information (TALVOR_TEST_DEBUG_INFO=OFF, as the
+# cross stage builds them), and builds the TARGETs (all: everything). After start_wine: the
+# build lists each suite's cases by running it.
 windows_build() {
     local emulator=$talvor_source_dir/.ci/wine-emulator.sh command
-    cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+    cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DTALVOR_TEST_DEBUG_INFO=OFF >/dev/null
     cmake --build --preset windows --target "$@"
     command=$(cat "$talvor_source_dir/build/windows/talvor_command.txt")
     [ "${command%%$'\n'*}" = "$emulator" ] ||

@@ -32,12 +32,14 @@ x87_method=$(g++ -m32 -mfpmath=387 -std=c++20 -dM -E -x c++ /dev/null |
 
 summary=()
 
-# build_and_test PRESET: configures, builds and runs the test suite of one preset.
+# build_and_test PRESET: configures, builds and runs the test suite of one preset. The tests are
+# compiled without debug information (TALVOR_TEST_DEBUG_INFO=OFF: the same code, a third less
+# time to compile it), since no one debugs them here; the program and the libraries keep theirs.
 build_and_test() {
     local preset=$1 start=$SECONDS log
     log=build/$preset-ctest.log
     echo "== $preset: build and test"
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -DTALVOR_TEST_DEBUG_INFO=OFF >/dev/null
     cmake --build --preset "$preset"
     # Under an emulator the randomized number checks take a quarter of their cases: the same
     # checks, within the CI's time on two cores. The native builds run them whole.
