@@ -59,7 +59,7 @@ echo "   $tests_passed tests passed"
 echo "-- the output check against the g++ build"
 # The g++ build of the earlier steps (configured and built here when the stage runs alone).
 cmake --preset gcc >/dev/null
-cmake --build --preset gcc --target talvor generate_tails >/dev/null
+cmake --build --preset gcc --target talvor generate_tails
 output_check "$work/output-check" build/gcc "$build"
 echo "   $output_check_tails tails, the same bytes as the g++ build's"
 
