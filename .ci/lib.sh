@@ -298,11 +298,12 @@ finish_windows_stage() {
 
 # windows_build TARGET...: configures the windows preset with .ci/wine-emulator.sh as its
 # emulator, so that the runs of its tests and of the command in talvor_command.txt follow
-# wine_run's rule, and builds the TARGETs (all: everything). After start_wine: the build lists
-# each suite's cases by running it.
+# wine_run's rule, and its tests without debug information (TALVOR_TEST_DEBUG_INFO=OFF, as the
+# cross stage builds them), and builds the TARGETs (all: everything). After start_wine: the
+# build lists each suite's cases by running it.
 windows_build() {
     local emulator=$talvor_source_dir/.ci/wine-emulator.sh command
-    cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+    cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DTALVOR_TEST_DEBUG_INFO=OFF >/dev/null
     cmake --build --preset windows --target "$@"
     command=$(cat "$talvor_source_dir/build/windows/talvor_command.txt")
     [ "${command%%$'\n'*}" = "$emulator" ] ||
@@ -396,4 +397,44 @@ source_archive() {
     (cd "$build" && quietly cpack --config CPackSourceConfig.cmake -B "$out")
     [ -f "$archive" ] || fail "expected $(basename "$archive") from cpack in $build, it made: $(ls "$out")"
     echo "$archive"
+}
+
+# output_check CHECK REFERENCE BUILD...: the output check, by tests/output_check/run_tails.sh:
+# the program of the build folder REFERENCE (a native build) and of each further build folder
+# BUILD, each started by the command in its talvor_command.txt, runs over the command tails that
+# REFERENCE's tests/generate_tails writes, and each BUILD's output must be REFERENCE's, byte for
+# byte. Every run of REFERENCE must end with status 0, or identical outputs could mean identical
+# failures. CHECK, made afresh, keeps the tails, each build's output as NAME.out and each
+# difference as NAME.diff (NAME: the build folder's own name). Sets output_check_tails to the
+# number of tails.
+output_check() {
+    local check=$1 reference=$2 build name build_start finished
+    local -a command differing=()
+    shift 2
+    rm -rf "$check"
+    mkdir -p "$check"
+    "$reference/tests/generate_tails" >"$check/tails"
+    output_check_tails=$(tr -cd '\0' <"$check/tails" | wc -c)
+    for build in "$reference" "$@"; do
+        mapfile -t command <"$build/talvor_command.txt"
+        build_start=$SECONDS
+        "$talvor_source_dir/tests/output_check/run_tails.sh" "$check/tails" "$check/${build##*/}.out" \
+            "$(build_jobs)" "${command[@]}"
+        echo "   ${build##*/}: $((SECONDS - build_start)) s"
+    done
+    name=${reference##*/}
+    finished=$(grep -c -a '^== exit 0$' "$check/$name.out" || true)
+    [ "$finished" = "$output_check_tails" ] ||
+        fail "expected all $output_check_tails runs of the $name build to end with status 0, $finished did"
+    for build in "$@"; do
+        if ! cmp "$check/$name.out" "$check/${build##*/}.out"; then
+            # The first lines of the difference (diff's status is 1 here: the files differ).
+            diff -a "$check/$name.out" "$check/${build##*/}.out" >"$check/${build##*/}.diff" || true
+            echo "the ${build##*/} build's output differs from the $name build's (the first 40 lines):" >&2
+            sed -n 1,40p "$check/${build##*/}.diff" >&2
+            differing+=("${build##*/}")
+        fi
+    done
+    [ ${#differing[@]} -eq 0 ] ||
+        fail "expected every build's output to be the $name build's, byte for byte; these differ: ${differing[*]} (above)"
 }

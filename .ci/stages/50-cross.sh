@@ -34,13 +34,15 @@ summary=()
 
 # build_and_test PRESET: configures, builds and runs the test suite of one preset. The aarch64
 # and armhf builds are configured for the prefix /usr, with no library folder given, as a
-# distribution's cross build is: their packages and install are checked below.
+# distribution's cross build is: their packages and install are checked below. The tests are
+# compiled without debug information (TALVOR_TEST_DEBUG_INFO=OFF: the same code, a third less
+# time to compile it), since no one debugs them here; the program and the libraries keep theirs.
 build_and_test() {
     local preset=$1 start=$SECONDS log args=()
     log=build/$preset-ctest.log
     echo "== $preset: build and test"
     case $preset in aarch64 | armhf) args=(-DCMAKE_INSTALL_PREFIX=/usr) ;; esac
-    cmake --preset "$preset" "${args[@]}" >/dev/null
+    cmake --preset "$preset" -DTALVOR_TEST_DEBUG_INFO=OFF "${args[@]}" >/dev/null
     cmake --build --preset "$preset"
     # Under an emulator the randomized number checks take a quarter of their cases: the same
     # checks, within the CI's time on two cores. The native builds run them whole.
@@ -117,36 +119,8 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug --target talvor
 
 echo "== output check"
-check=build/output-check
-rm -rf "$check"
-mkdir -p "$check"
-build/gcc/tests/generate_tails >"$check/tails"
-tail_count=$(tr -cd '\0' <"$check/tails" | wc -c)
-builds=(gcc clang debug i686 aarch64 s390x armhf optimised fp-contract)
-for preset in "${builds[@]}"; do
-    mapfile -t command <"build/$preset/talvor_command.txt"
-    build_start=$SECONDS
-    tests/output_check/run_tails.sh "$check/tails" "$check/$preset.out" "$(build_jobs)" \
-        "${command[@]}"
-    echo "   $preset: $((SECONDS - build_start)) s"
-done
-
-# Every run must have ended normally, or identical outputs could mean identical failures.
-finished=$(grep -c -a '^== exit 0$' "$check/gcc.out" || true)
-[ "$finished" = "$tail_count" ] ||
-    fail "expected all $tail_count runs of the g++ build to end with status 0, $finished did"
-differing=()
-for preset in "${builds[@]:1}"; do
-    if ! cmp "$check/gcc.out" "$check/$preset.out"; then
-        # The first lines of the difference (diff's status is 1 here: the files differ).
-        diff -a "$check/gcc.out" "$check/$preset.out" >"$check/$preset.diff" || true
-        echo "the $preset build's output differs from the g++ build's (the first 40 lines):" >&2
-        sed -n 1,40p "$check/$preset.diff" >&2
-        differing+=("$preset")
-    fi
-done
-[ ${#differing[@]} -eq 0 ] ||
-    fail "expected every build's output to be the g++ build's, byte for byte; these differ: ${differing[*]} (above)"
-summary+=("output check: $tail_count tails through ${#builds[@]} builds, identical, $((SECONDS - start)) s")
+builds=(clang debug i686 aarch64 s390x armhf optimised fp-contract)
+output_check build/output-check build/gcc "${builds[@]/#/build/}"
+summary+=("output check: $output_check_tails tails through $((${#builds[@]} + 1)) builds, identical, $((SECONDS - start)) s")
 
 printf '%s\n' "${summary[@]}"

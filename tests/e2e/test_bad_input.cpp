@@ -85,45 +85,62 @@ TEST(BadInput, ArgumentsOfOneAndAHalfMiBInAll) {
     expect_run(args, decimal_result("-1" + std::string(124, 'X'), 0xFFFFFFFFu), "1.5 MiB");
 }
 
+// The line after the banner for a command text of one byte, c.
+//
+// This and the next return the line rather than assign it to a string in each branch: with
+// link-time optimisation g++ 12 warns (-Wstringop-overread) on the move assignment of such a
+// temporary, a false alarm: it keeps the short-string path of the assignment (a copy out of the
+// temporary's 16-byte inline buffer) for a line that it knows to be longer, which never takes
+// that path. A returned temporary initialises the caller's string in place, with no move.
+std::string single_byte_result(char c) {
+    if (c == ' ' || c == '\r') {
+        return help;  // trimmed away, or the end of the command text
+    }
+    if (c == 'h' || c == 'H') {
+        return result("&H (hexadecimal) = 0 (decimal)");
+    }
+    if (c == '%') {
+        return invalid;  // a "%" mark after no digit
+    }
+    if (c >= '1' && c <= '9') {
+        return decimal_result(std::string(1, c), static_cast<unsigned>(c - '0'));
+    }
+    // No digit: the value 0, shown as 0.
+    return result("0 (decimal) = 0h (hexadecimal)");
+}
+
+// The line after the banner for the command text "1", c, "2".
+std::string inside_number_result(char c) {
+    const std::string shown = std::string("1") + upper(c) + "2";
+    if (c == '\r') {
+        return decimal_result("1", 1);  // the command text ends at the CR
+    }
+    if (c == ' ' || c == '\t' || c == '\n') {
+        return decimal_result(stream_text(shown), 12);  // skipped inside a number
+    }
+    if (c >= '0' && c <= '9') {
+        return decimal_result(shown, static_cast<unsigned>(102 + 10 * (c - '0')));
+    }
+    if (upper(c) == 'E' || upper(c) == 'D') {
+        return decimal_result(shown, 100);  // an exponent
+    }
+    // Any other byte ends the number after the 1; a mark (#, !, % or &) is satisfied by it and
+    // consumed, and what follows is ignored.
+    return decimal_result(shown, 1);
+}
+
 TEST(BadInput, EveryByteValueAsASingleArgument) {
     for (int b = 1; b <= 255; ++b) {
         const char c = static_cast<char>(b);
-        std::string after_banner;
-        if (c == ' ' || c == '\r') {
-            after_banner = help;  // trimmed away, or the end of the command text
-        } else if (c == 'h' || c == 'H') {
-            after_banner = result("&H (hexadecimal) = 0 (decimal)");
-        } else if (c == '%') {
-            after_banner = invalid;  // a "%" mark after no digit
-        } else if (c >= '1' && c <= '9') {
-            after_banner = decimal_result(std::string(1, c), static_cast<unsigned>(c - '0'));
-        } else {
-            // No digit: the value 0, shown as 0.
-            after_banner = result("0 (decimal) = 0h (hexadecimal)");
-        }
-        expect_run({std::string(1, c)}, after_banner, "byte " + std::to_string(b));
+        expect_run({std::string(1, c)}, single_byte_result(c), "byte " + std::to_string(b));
     }
 }
 
 TEST(BadInput, EveryByteValueInsideANumber) {
     for (int b = 1; b <= 255; ++b) {
         const char c = static_cast<char>(b);
-        const std::string shown = std::string("1") + upper(c) + "2";
-        std::string after_banner;
-        if (c == '\r') {
-            after_banner = decimal_result("1", 1);  // the command text ends at the CR
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            after_banner = decimal_result(stream_text(shown), 12);  // skipped inside a number
-        } else if (c >= '0' && c <= '9') {
-            after_banner = decimal_result(shown, static_cast<unsigned>(102 + 10 * (c - '0')));
-        } else if (upper(c) == 'E' || upper(c) == 'D') {
-            after_banner = decimal_result(shown, 100);  // an exponent
-        } else {
-            // Any other byte ends the number after the 1; a mark (#, !, % or &) is satisfied by
-            // it and consumed, and what follows is ignored.
-            after_banner = decimal_result(shown, 1);
-        }
-        expect_run({std::string(1, '1') + c + "2"}, after_banner, "byte " + std::to_string(b));
+        expect_run({std::string(1, '1') + c + "2"}, inside_number_result(c),
+                   "byte " + std::to_string(b));
     }
 }
 
