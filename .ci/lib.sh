@@ -58,12 +58,14 @@ need_packages() {
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "== installing: ${missing[*]}"
+        # Another apt on the machine (an unattended upgrade, another run's install) holds
+        # dpkg's lock for a while: apt waits for it, up to ten minutes, instead of failing.
         if [ -z "${TALVOR_APT_UPDATED:-}" ]; then
-            apt-get update -qq
+            apt-get -o DPkg::Lock::Timeout=600 update -qq
             export TALVOR_APT_UPDATED=1
         fi
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}" >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+            --no-install-recommends "${missing[@]}" >/dev/null
     fi
 }
 
