@@ -67,7 +67,7 @@ for generator in Ninja "Unix Makefiles"; do
         fi
     done
     [ "$count" -eq 1 ] ||
-        fail "$generator: expected one package to hold libtalvor_numtext.so.1.0.0, $count do"
+        fail "$generator: expected one package to hold libtalvor_numtext.so.1.1.0, $count do"
     echo "   the shared libraries and the packages byte-identical, no build path in any binary"
 done
 
@@ -99,7 +99,7 @@ for pair in "$numtext_deb:numtext" "$error_deb:error"; do
     name=$(deb_field "$deb" Package)
     field_is "$deb" Section libs
     files "$deb" >"$work/$name.files"
-    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.0.0" \
+    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.1.0" \
         "usr/share/doc/$name/changelog.gz" "usr/share/doc/$name/copyright" \
         "usr/share/lintian/overrides/$name" >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||

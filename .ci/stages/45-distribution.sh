@@ -190,16 +190,16 @@ for pair in "$numtext_deb:libtalvor_numtext" "$error_deb:libtalvor_error"; do
     field_is "$file" Section libs
     field_is "$file" Multi-Arch same
     files "$file" >"$work/$name.files"
-    printf '%s\n' "usr/$libdir/$lib.so.1" "usr/$libdir/$lib.so.1.0.0" \
+    printf '%s\n' "usr/$libdir/$lib.so.1" "usr/$libdir/$lib.so.1.1.0" \
         "usr/share/doc/$name/changelog.Debian.gz" "usr/share/doc/$name/copyright" \
         "usr/share/lintian/overrides/$name" >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||
         fail "$name: expected these files (- expected, + packed):
 $(cat "$work/$name.diff")"
     dpkg-deb -x "$file" "$work/$name"
-    readelf -dW "$work/$name/usr/$libdir/$lib.so.1.0.0" >"$work/$name.dynamic"
+    readelf -dW "$work/$name/usr/$libdir/$lib.so.1.1.0" >"$work/$name.dynamic"
     grep -Fq "Library soname: [$lib.so.1]" "$work/$name.dynamic" ||
-        fail "expected $lib.so.1.0.0 to have the SONAME $lib.so.1, it has: $(grep -F SONAME "$work/$name.dynamic" || echo none)"
+        fail "expected $lib.so.1.1.0 to have the SONAME $lib.so.1, it has: $(grep -F SONAME "$work/$name.dynamic" || echo none)"
     dpkg-deb --ctrl-tarfile "$file" | tar -xO ./symbols >"$work/$name.symbols" ||
         fail "expected a symbols file in $name, found none"
     symbols_head=$(sed -n 1p "$work/$name.symbols")
