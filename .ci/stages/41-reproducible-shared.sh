@@ -16,6 +16,7 @@ need_packages cmake ninja-build make g++ dpkg-dev binutils lintian
 
 work=$(mktemp -d)
 on_exit "rm -rf ${work@Q}"
+version=$(project_version)
 
 source_copy=$work/src
 mkdir -p "$source_copy"
@@ -62,17 +63,16 @@ for generator in Ninja "Unix Makefiles"; do
         cmp <(dpkg-deb --fsys-tarfile "$deb") <(dpkg-deb --fsys-tarfile "$other") ||
             fail "$generator: $(basename "$deb"): expected the same data archive from both folders, it differs"
         dpkg-deb -c "$deb" >"$work/contents"
-        if grep -q 'libtalvor_numtext\.so\.1\.0\.0$' "$work/contents"; then
+        if grep -q "libtalvor_numtext\.so\.${version//./\\.}\$" "$work/contents"; then
             count=$((count + 1))
         fi
     done
     [ "$count" -eq 1 ] ||
-        fail "$generator: expected one package to hold libtalvor_numtext.so.1.1.0, $count do"
+        fail "$generator: expected one package to hold libtalvor_numtext.so.$version, $count do"
     echo "   the shared libraries and the packages byte-identical, no build path in any binary"
 done
 
 echo "-- cpack's packages of the shared build: fields, files, lintian"
-version=$(project_version)
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 debs_folder=$work/b-Ninja/debs
