@@ -321,7 +321,7 @@ feature_flags() {
 # (its words as feature_flags shows them), and with "talvor", TALVOR's objects too, with FLAGS
 # and then the features turned on again; try_convert's output and exit.
 check_noexcept_build() {
-    local dir=$1 flags=$2 built=$3 talvor_flags=$2 line source words parent=0 own=0
+    local dir=$1 flags=$2 built=${3:-} talvor_flags=$2 line source words parent=0 own=0
     talvor_flags+=" -fexceptions"
     [[ $flags != *-fno-rtti* ]] || talvor_flags+=" -frtti"
     feature_flags "$dir" >"$work/feature-flags"
@@ -375,11 +375,12 @@ for spec in "-fno-exceptions" "-fno-exceptions -fno-rtti" "options:-fno-exceptio
     done
 done
 # A throwing call from a program without exceptions ends it by std::terminate: SIGABRT, after
-# the line it printed first (no core file).
+# the line it printed first (no core file). The subshell that waits for it reports its end to
+# a file of its own, not to the stage's output.
 dir=$work/noexcept-static--fno-exceptions
-status=0
-(ulimit -c 0 && exec "$dir/try_convert" --throwing 1E999) >"$work/throwing.out" 2>"$work/throwing.err" ||
-    status=$?
+status=$( (ulimit -c 0 && "$dir/try_convert" --throwing 1E999 >"$work/throwing.out" 2>"$work/throwing.err" ||
+    echo "$?") 2>"$work/throwing.shell")
+status=${status:-0}
 [ "$status" -eq 134 ] ||
     fail "$dir/try_convert --throwing 1E999: expected the end by SIGABRT (status 134), got status $status; standard error: $(head -c 400 "$work/throwing.err")"
 [ "$(cat "$work/throwing.out")" = 'parse_number("1E999") with exceptions off' ] ||
