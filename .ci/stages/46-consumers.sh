@@ -296,14 +296,6 @@ echo "-- a parent without exceptions"
 # compile options; then it uses the static and the shared install. TALVOR's objects are compiled
 # with the parent's flags and then -fexceptions (-frtti), which win; the parent's own with its
 # flags alone. Its program calls the try_ forms, and a throwing call ends it.
-noexcept_texts=(255 1E999 40000% 3000000000)
-cat >"$work/noexcept.expected" <<'EOF'
-255: number " 255" error 0; prefix " 255" length 3 error 0; long FF error 0
-1E999: number " 0" error 6; prefix " 0" length 0 error 6; long 0 error 0
-40000%: number " 0" error 13; prefix " 0" length 0 error 13; long 0 error 0
-3000000000: number " 3000000000" error 0; prefix " 3000000000" length 10 error 0; long 0 error 6
-infinity: long 0 error 6; NaN: long 0 error 6
-EOF
 # feature_flags BUILD_FOLDER: for each compile command of try_convert's build in BUILD_FOLDER,
 # "SOURCE:" and the words that turn exceptions or type information on or off, in their order.
 feature_flags() {
@@ -343,7 +335,7 @@ check_noexcept_build() {
     else
         [ "$own" -eq 0 ] || fail "$dir: TALVOR's sources compiled in a consumer of the install: $(cat "$work/feature-flags")"
     fi
-    check_output "$work/noexcept.expected" "$dir/try_convert" "${noexcept_texts[@]}"
+    check_noexcept_consumer "$dir: the consumer without exceptions" "$dir/try_convert"
 }
 # Each SPEC: CMAKE_CXX_FLAGS, or "options:" and the folder's compile options (a CMake list).
 for spec in "-fno-exceptions" "-fno-exceptions -fno-rtti" "options:-fno-exceptions;-fno-rtti"; do
