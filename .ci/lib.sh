@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2154
 # Shared helpers of the CI stages. Source it; do not run it.
 #
-# The helpers that keep files (quietly, expected_run, check_run, check_consumer) keep them in
+# The helpers that keep files (quietly, expected_run, check_run, check_consumer and
+# check_noexcept_consumer) keep them in
 # $work, the stage's scratch folder, which the stage makes before it calls them (hence SC2154
 # off above).
 #
