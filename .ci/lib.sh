@@ -2,9 +2,8 @@
 # Shared helpers of the CI stages. Source it; do not run it.
 #
 # The helpers that keep files (quietly, expected_run, check_run, check_consumer and
-# check_noexcept_consumer) keep them in
-# $work, the stage's scratch folder, which the stage makes before it calls them (hence SC2154
-# off above).
+# check_noexcept_consumer) keep them in $work, the stage's scratch folder, which the stage makes
+# before it calls them (hence SC2154 off above).
 #
 # Sourcing it also sets the stage's failure convention: a check that fails ends in `fail`, whose
 # message says what was expected and what was seen; any other command that fails where the
