@@ -138,13 +138,9 @@ TALVOR_API std::int32_t round_to_long(double value);
 //
 // They are written on the throwing forms, catching the RunError inside the library: a
 // successful reading costs a call more than the throwing form, an error what an exception
-// costs. A program built without exceptions must call these in place of parse_number,
-// parse_number_prefix and round_to_long: a RunError thrown from one of those ends such a program
-// (std::terminate: on Linux, SIGABRT), since nothing in it can catch one. The other functions
-// raise no RunError (the std::string forms of format_decimal and format_hex can fail only as
-// any allocation of a std::string can). The library itself is compiled with exceptions and
-// type information whatever flags the program is built with (-fno-exceptions, -fno-rtti), in
-// its own build and as a part of the program's.
+// costs. A program built without exceptions calls these in place of parse_number,
+// parse_number_prefix and round_to_long, whose RunError would end it (std::terminate); the
+// others raise none. The library keeps exceptions on whatever flags the program has.
 struct NumberResult {
     double value;
     ErrorCode error;
