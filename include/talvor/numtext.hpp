@@ -138,9 +138,9 @@ TALVOR_API std::int32_t round_to_long(double value);
 //
 // They are written on the throwing forms, catching the RunError inside the library: a
 // successful reading costs a call more than the throwing form, an error what an exception
-// costs. A program built without exceptions must call only these and the functions declared
-// noexcept: a RunError thrown from parse_number, parse_number_prefix or round_to_long ends such
-// a program (std::terminate), since nothing in it can catch one.
+// costs. A program built without exceptions calls these in place of parse_number,
+// parse_number_prefix and round_to_long, whose RunError would end it (std::terminate); the
+// others raise none. The library keeps exceptions on whatever flags the program has.
 struct NumberResult {
     double value;
     ErrorCode error;
