@@ -1,9 +1,9 @@
 # shellcheck shell=bash disable=SC2154
 # Shared helpers of the CI stages. Source it; do not run it.
 #
-# The helpers that keep files (quietly, expected_run, check_run, check_consumer) keep them in
-# $work, the stage's scratch folder, which the stage makes before it calls them (hence SC2154
-# off above).
+# The helpers that keep files (quietly, expected_run, check_run, check_consumer and
+# check_noexcept_consumer) keep them in $work, the stage's scratch folder, which the stage makes
+# before it calls them (hence SC2154 off above).
 #
 # Sourcing it also sets the stage's failure convention: a check that fails ends in `fail`, whose
 # message says what was expected and what was seen; any other command that fails where the
@@ -160,18 +160,52 @@ EOF
 # expected_consumer_output byte for byte, each line ended by LF, or with --crlf (a Windows
 # program, whose standard output is in text mode) by CR LF.
 check_consumer() {
-    local line_end='' status=0
+    local line_end=''
     if [ "$1" = --crlf ]; then
         line_end=$'\r'
         shift
     fi
-    local name=$1
-    shift
-    "$@" "${consumer_args[@]}" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
+    check_consumer_run "$line_end" expected_consumer_output "$@" "${consumer_args[@]}"
+}
+
+# The arguments that the stages give the consumer without exceptions
+# (tests/consumer_noexcept/try_convert.cpp), and expected_noexcept_output: the lines that it must
+# print for them.
+# shellcheck disable=SC2034  # used by the stages
+noexcept_consumer_args=(255 1E999 40000% 3000000000)
+expected_noexcept_output() {
+    cat <<'EOF'
+255: number " 255" error 0; prefix " 255" length 3 error 0; long FF error 0
+1E999: number " 0" error 6; prefix " 0" length 0 error 6; long 0 error 0
+40000%: number " 0" error 13; prefix " 0" length 0 error 13; long 0 error 0
+3000000000: number " 3000000000" error 0; prefix " 3000000000" length 10 error 0; long 0 error 6
+infinity: long 0 error 6; NaN: long 0 error 6
+EOF
+}
+
+# check_noexcept_consumer [--crlf] NAME COMMAND...: check_consumer's checks for a consumer built
+# from tests/consumer_noexcept/try_convert.cpp, with noexcept_consumer_args and
+# expected_noexcept_output.
+check_noexcept_consumer() {
+    local line_end=''
+    if [ "$1" = --crlf ]; then
+        line_end=$'\r'
+        shift
+    fi
+    check_consumer_run "$line_end" expected_noexcept_output "$@" "${noexcept_consumer_args[@]}"
+}
+
+# check_consumer_run LINE_END EXPECTED_FUNCTION NAME COMMAND...: COMMAND ends with status 0, writes
+# nothing to standard error and prints the lines of EXPECTED_FUNCTION byte for byte, each ended
+# by LINE_END and LF.
+check_consumer_run() {
+    local line_end=$1 expected=$2 name=$3 status=0
+    shift 3
+    "$@" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
     [ "$status" -eq 0 ] || fail "$name: the consumer exited with status $status, not 0: $(head -c 400 "$work/consumer.err")"
     [ ! -s "$work/consumer.err" ] ||
         fail "$name: the consumer wrote to standard error, expected nothing: $(head -c 400 "$work/consumer.err")"
-    expected_consumer_output | sed "s/\$/$line_end/" >"$work/consumer.expected"
+    "$expected" | sed "s/\$/$line_end/" >"$work/consumer.expected"
     cmp -s "$work/consumer.expected" "$work/consumer.out" ||
         fail "$name: the consumer's output differs (- expected, + got, as sed -n l shows them):
 $(diff <(sed -n l "$work/consumer.expected") <(sed -n l "$work/consumer.out"))"

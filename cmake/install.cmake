@@ -7,7 +7,7 @@
 #                BUILD_SHARED_LIBS), the public headers (include/talvor/), the CMake package
 #                (find_package(talvor), targets talvor::numtext and talvor::error) and the
 #                pkg-config file talvor.pc (component development); a shared library's
-#                files themselves (libtalvor_numtext.so.1 and .so.1.0.0) are in a component of
+#                files themselves (libtalvor_numtext.so.1 and .so.1.1.0) are in a component of
 #                their own, numtext_library and error_library, as a Debian runtime package
 #                holds them, and development has the link libtalvor_numtext.so. With
 #                TALVOR_INSTALL_STATIC_LIBS a shared build's development component holds the
@@ -84,6 +84,11 @@ endif()
 # A day past the end of its month (2026-02-30) would come back as another date.
 if(NOT talvor_release_date_check STREQUAL TALVOR_RELEASE_DATE)
     message(FATAL_ERROR "TALVOR_RELEASE_DATE ${TALVOR_RELEASE_DATE} is no day of the calendar")
+endif()
+# The copyright's years: the first release's year, and the release's when that is a later one.
+set(talvor_copyright_years ${TALVOR_FIRST_YEAR})
+if(talvor_year GREATER TALVOR_FIRST_YEAR)
+    set(talvor_copyright_years ${TALVOR_FIRST_YEAR}-${talvor_year})
 endif()
 # The day of the month without a leading zero, as the changelog has always written it.
 string(REGEX REPLACE "^([A-Za-z]+), 0" "\\1, " TALVOR_RELEASE_DATE_RFC2822

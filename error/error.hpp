@@ -39,3 +39,12 @@ TALVOR_LIBRARY_ERRORS(TALVOR_PUBLIC_NAME_CHECK)
 }
 
 }  // namespace talvor
+
+// The project's own code raises and catches RunError, and RunError's vtable (error.cpp) must
+// carry its type information for every caller: the build turns exceptions and type information
+// on where a parent's flags turn them off (the top CMakeLists.txt). Flags that reach the
+// compiler by another way end the build here, not in a throw further on. (At the end of the
+// file, so that it moves no line of the code above in the debug information.)
+#if !defined(__cpp_exceptions) || !defined(__cpp_rtti)
+#error "TALVOR's libraries are compiled with exceptions and type information (-fexceptions -frtti)"
+#endif

@@ -4,7 +4,8 @@
 // characters of the number proper are looked at (after a base form's prefix of at most two
 // characters), so cutting the text beyond them changes nothing. parse_number_prefix reads as
 // parse_number, bit for bit, and takes no more bytes than the text has; its bytes taken read
-// alone as the same value and are taken whole.
+// alone as the same value and are taken whole. The try_ forms give the throwing forms' value and
+// length on success, and the number they raise with the value and length 0 on an error.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,26 @@ PrefixReading read_prefix(std::string_view text) {
     return r;
 }
 
+// The try_ forms' readings, in the shape of the throwing forms'.
+PrefixReading try_read_prefix(std::string_view text) {
+    const talvor::numtext::PrefixResult result = talvor::numtext::try_parse_number_prefix(text);
+    PrefixReading r;
+    r.reading.raised = result.error != 0;
+    r.reading.code = result.error;
+    std::memcpy(&r.reading.bits, &result.value, sizeof result.value);
+    r.length = result.length;
+    return r;
+}
+
+Reading try_read(std::string_view text) {
+    const talvor::numtext::NumberResult result = talvor::numtext::try_parse_number(text);
+    Reading r;
+    r.raised = result.error != 0;
+    r.code = result.error;
+    std::memcpy(&r.bits, &result.value, sizeof result.value);
+    return r;
+}
+
 std::string upper_cased(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -102,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PrefixReading prefix = read_prefix(text);
     if (prefix.reading != reading) {
         finding("parse_number_prefix reads otherwise than parse_number", text);
+    }
+    if (try_read(text) != reading) {
+        finding("try_parse_number reads otherwise than parse_number", text);
+    }
+    const PrefixReading tried = try_read_prefix(text);
+    if (tried.reading != prefix.reading || tried.length != prefix.length) {
+        finding("try_parse_number_prefix reads otherwise than parse_number_prefix", text);
     }
     if (prefix.length > text.size()) {
         finding("parse_number_prefix takes more bytes than the text has", text);

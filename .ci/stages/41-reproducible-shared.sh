@@ -16,6 +16,7 @@ need_packages cmake ninja-build make g++ dpkg-dev binutils lintian
 
 work=$(mktemp -d)
 on_exit "rm -rf ${work@Q}"
+version=$(project_version)
 
 source_copy=$work/src
 mkdir -p "$source_copy"
@@ -62,17 +63,16 @@ for generator in Ninja "Unix Makefiles"; do
         cmp <(dpkg-deb --fsys-tarfile "$deb") <(dpkg-deb --fsys-tarfile "$other") ||
             fail "$generator: $(basename "$deb"): expected the same data archive from both folders, it differs"
         dpkg-deb -c "$deb" >"$work/contents"
-        if grep -q 'libtalvor_numtext\.so\.1\.0\.0$' "$work/contents"; then
+        if grep -q "libtalvor_numtext\.so\.${version//./\\.}\$" "$work/contents"; then
             count=$((count + 1))
         fi
     done
     [ "$count" -eq 1 ] ||
-        fail "$generator: expected one package to hold libtalvor_numtext.so.1.0.0, $count do"
+        fail "$generator: expected one package to hold libtalvor_numtext.so.$version, $count do"
     echo "   the shared libraries and the packages byte-identical, no build path in any binary"
 done
 
 echo "-- cpack's packages of the shared build: fields, files, lintian"
-version=$(project_version)
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 debs_folder=$work/b-Ninja/debs
@@ -99,7 +99,7 @@ for pair in "$numtext_deb:numtext" "$error_deb:error"; do
     name=$(deb_field "$deb" Package)
     field_is "$deb" Section libs
     files "$deb" >"$work/$name.files"
-    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.0.0" \
+    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.1.0" \
         "usr/share/doc/$name/changelog.gz" "usr/share/doc/$name/copyright" \
         "usr/share/lintian/overrides/$name" >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||

@@ -163,7 +163,7 @@ files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' 
 files "$program_deb" >"$work/program.files"
 printf '%s\n' usr/bin/talvor usr/share/doc/talvor/LICENSE usr/share/doc/talvor/README.md.gz \
     usr/share/doc/talvor/changelog.Debian.gz usr/share/doc/talvor/copyright \
-    usr/share/lintian/overrides/talvor usr/share/man/man1/talvor.1.gz >"$work/program.expected"
+    usr/share/man/man1/talvor.1.gz >"$work/program.expected"
 diff -u "$work/program.expected" "$work/program.files" >"$work/program.diff" ||
     fail "talvor: expected these files (- expected, + packed):
 $(cat "$work/program.diff")"
@@ -175,8 +175,8 @@ development_files "$libdir" none "$libdir/cmake/talvor/talvorStaticTargets.cmake
     "$libdir/cmake/talvor/talvorStaticTargets-none.cmake" "$libdir/pkgconfig/talvor-static.pc" \
     "$libdir/libtalvor_error.a" "$libdir/libtalvor_numtext.a" \
     "$libdir/libtalvor_error.so" "$libdir/libtalvor_numtext.so" \
-    share/doc/libtalvor-dev/changelog.Debian.gz share/doc/libtalvor-dev/copyright \
-    share/lintian/overrides/libtalvor-dev | sed 's|^|usr/|' >"$work/dev.expected"
+    share/doc/libtalvor-dev/changelog.Debian.gz share/doc/libtalvor-dev/copyright |
+    sed 's|^|usr/|' >"$work/dev.expected"
 files "$dev_deb" >"$work/dev.files"
 diff -u "$work/dev.expected" "$work/dev.files" >"$work/dev.diff" ||
     fail "libtalvor-dev: expected these files (- expected, + packed):
@@ -190,25 +190,31 @@ for pair in "$numtext_deb:libtalvor_numtext" "$error_deb:libtalvor_error"; do
     field_is "$file" Section libs
     field_is "$file" Multi-Arch same
     files "$file" >"$work/$name.files"
-    printf '%s\n' "usr/$libdir/$lib.so.1" "usr/$libdir/$lib.so.1.0.0" \
+    # A package's lintian overrides are those of .ci/debian/, where it has any.
+    overrides=()
+    [ ! -f ".ci/debian/$name.lintian-overrides" ] || overrides=("usr/share/lintian/overrides/$name")
+    printf '%s\n' "usr/$libdir/$lib.so.1" "usr/$libdir/$lib.so.$version" \
         "usr/share/doc/$name/changelog.Debian.gz" "usr/share/doc/$name/copyright" \
-        "usr/share/lintian/overrides/$name" >"$work/$name.expected"
+        "${overrides[@]}" | LC_ALL=C sort >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||
         fail "$name: expected these files (- expected, + packed):
 $(cat "$work/$name.diff")"
     dpkg-deb -x "$file" "$work/$name"
-    readelf -dW "$work/$name/usr/$libdir/$lib.so.1.0.0" >"$work/$name.dynamic"
+    readelf -dW "$work/$name/usr/$libdir/$lib.so.$version" >"$work/$name.dynamic"
     grep -Fq "Library soname: [$lib.so.1]" "$work/$name.dynamic" ||
-        fail "expected $lib.so.1.0.0 to have the SONAME $lib.so.1, it has: $(grep -F SONAME "$work/$name.dynamic" || echo none)"
+        fail "expected $lib.so.$version to have the SONAME $lib.so.1, it has: $(grep -F SONAME "$work/$name.dynamic" || echo none)"
     dpkg-deb --ctrl-tarfile "$file" | tar -xO ./symbols >"$work/$name.symbols" ||
         fail "expected a symbols file in $name, found none"
     symbols_head=$(sed -n 1p "$work/$name.symbols")
     [ "$symbols_head" = "$lib.so.1 $name #MINVER#" ] ||
         fail "expected $name's symbols file to begin '$lib.so.1 $name #MINVER#', it begins: $symbols_head"
 done
+# The number library needs the error library's names, which its symbols file dates: the newest
+# of their versions is the least version of libtalvor-error1 that it can run with.
+error_minimum=$(sed -n 's/^ (c++)".*" \([0-9.]*\)$/\1/p' .ci/debian/libtalvor-error1.symbols | sort -V | tail -n 1)
 numtext_depends=$(deb_field "$numtext_deb" Depends | tr , '\n' | sed 's/^ *//')
-grep -Fxq "libtalvor-error1 (>= $version)" <<<"$numtext_depends" ||
-    fail "expected libtalvor-error1 (>= $version) in libtalvor-numtext1's Depends, found: $(deb_field "$numtext_deb" Depends)"
+grep -Fxq "libtalvor-error1 (>= $error_minimum)" <<<"$numtext_depends" ||
+    fail "expected libtalvor-error1 (>= $error_minimum) in libtalvor-numtext1's Depends, found: $(deb_field "$numtext_deb" Depends)"
 echo "   talvor Depends: $(deb_field "$program_deb" Depends)"
 echo "   libtalvor-numtext1 Depends: $(deb_field "$numtext_deb" Depends)"
 
@@ -252,6 +258,25 @@ use_packages() {
             fail "g++ with pkg-config $module: expected the consumer to build against libtalvor-dev, it did not (above)"
         check_form "pkg-config $module" "$work/convert-$module" "$form"
     done
+    # A consumer's dependency from the symbols file: the version that added the newest name it
+    # calls. The consumer above calls the names of 1.0.0; one that calls a try_ form needs 1.1.0.
+    printf '%s\n' '#include <talvor/numtext.hpp>' \
+        'int main() { return talvor::numtext::try_parse_number("255").error; }' >"$work/tried.cpp"
+    # shellcheck disable=SC2046  # pkg-config's words are the compiler's arguments
+    g++ "$work/tried.cpp" -o "$work/tried" $(pkg-config --cflags --libs talvor) ||
+        fail "g++ with pkg-config talvor: expected the try_ consumer to build, it did not (above)"
+    "$work/tried" || fail "the try_ consumer: expected status 0 for 255, it ended with $?"
+    mkdir -p "$work/shlibdeps/debian"
+    printf '%s\n' 'Source: consumer' '' 'Package: consumer' 'Architecture: any' \
+        >"$work/shlibdeps/debian/control"
+    local binary minimum depends
+    for binary in convert-talvor:1.0.0 tried:1.1.0; do
+        minimum=${binary#*:} binary=${binary%%:*}
+        depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O "$work/$binary" 2>&1) ||
+            fail "dpkg-shlibdeps on the $binary consumer failed: $depends"
+        [[ ", ${depends#shlibs:Depends=}," == *", libtalvor-numtext1 (>= $minimum),"* ]] ||
+            fail "expected the $binary consumer to depend on libtalvor-numtext1 (>= $minimum), dpkg-shlibdeps says: $depends"
+    done
 }
 with_packages_installed use_packages "$program_deb" "$numtext_deb" "$error_deb" "$dev_deb"
 for file in /usr/bin/talvor "/usr/$libdir/libtalvor_numtext.a" "/usr/$libdir/libtalvor_numtext.so.1" \
@@ -259,7 +284,8 @@ for file in /usr/bin/talvor "/usr/$libdir/libtalvor_numtext.a" "/usr/$libdir/lib
     [ ! -e "$file" ] || fail "expected $file gone after the removal, it is still there"
 done
 echo "   installed; talvor 255, the CMake consumers (shared, talvor_USE_STATIC_LIBS) and the"
-echo "   pkg-config ones (talvor, talvor-static) checked; removed"
+echo "   pkg-config ones (talvor, talvor-static) checked, a consumer's libtalvor-numtext1 version"
+echo "   from the names it calls; removed"
 
 echo "-- the same packages from a second build (nocheck), in a folder of another path length"
 build_start=$SECONDS

@@ -290,6 +290,110 @@ if grep talvor <<<"$plugin_exports" >"$work/plugin.own"; then
 fi
 echo "   SONAMEs, the exports, the install components, the consumer and the plugin checked"
 
+echo "-- a parent without exceptions"
+# tests/consumer_noexcept, built with -fno-exceptions (and -fno-rtti), takes the tree in by
+# add_subdirectory, static and shared, the flags in its CMAKE_CXX_FLAGS or in its folder's
+# compile options; then it uses the static and the shared install. TALVOR's objects are compiled
+# with the parent's flags and then -fexceptions (-frtti), which win; the parent's own with its
+# flags alone. Its program calls the try_ forms, and a throwing call ends it.
+# feature_flags BUILD_FOLDER: for each compile command of try_convert's build in BUILD_FOLDER,
+# "SOURCE:" and the words that turn exceptions or type information on or off, in their order.
+feature_flags() {
+    ninja -C "$1" -t commands try_convert | awk '
+        / -c / {
+            source = ""; flags = ""
+            for (i = 1; i <= NF; i++) {
+                if ($i == "-c") source = $(i + 1)
+                if ($i ~ /^-f(no-)?(exceptions|rtti)$/) flags = flags " " $i
+            }
+            print source ":" flags
+        }'
+}
+# check_noexcept_build BUILD_FOLDER FLAGS [talvor]: the parent's objects compiled with FLAGS
+# (its words as feature_flags shows them), and with "talvor", TALVOR's objects too, with FLAGS
+# and then the features turned on again; try_convert's output and exit.
+check_noexcept_build() {
+    local dir=$1 flags=$2 built=${3:-} talvor_flags=$2 line source words parent=0 own=0
+    talvor_flags+=" -fexceptions"
+    [[ $flags != *-fno-rtti* ]] || talvor_flags+=" -frtti"
+    feature_flags "$dir" >"$work/feature-flags"
+    while IFS= read -r line; do
+        source=${line%%:*} words=${line#*:}
+        if [[ $source == */tests/consumer_noexcept/* ]]; then
+            [ "$words" = "$flags" ] ||
+                fail "$dir: expected the parent's $source compiled with '${flags# }' alone, its command has '${words# }'"
+            parent=$((parent + 1))
+        else
+            [ "$words" = "$talvor_flags" ] ||
+                fail "$dir: expected TALVOR's $source compiled with '${talvor_flags# }', its command has '${words# }'"
+            own=$((own + 1))
+        fi
+    done <"$work/feature-flags"
+    [ "$parent" -eq 1 ] || fail "$dir: expected one compile command of the parent's, found $parent: $(cat "$work/feature-flags")"
+    if [ -n "$built" ]; then
+        [ "$own" -gt 0 ] || fail "$dir: no compile command of TALVOR's: the check reads ninja's commands wrong"
+    else
+        [ "$own" -eq 0 ] || fail "$dir: TALVOR's sources compiled in a consumer of the install: $(cat "$work/feature-flags")"
+    fi
+    check_noexcept_consumer "$dir: the consumer without exceptions" "$dir/try_convert"
+}
+# Each SPEC: CMAKE_CXX_FLAGS, or "options:" and the folder's compile options (a CMake list).
+for spec in "-fno-exceptions" "-fno-exceptions -fno-rtti" "options:-fno-exceptions;-fno-rtti"; do
+    for libraries in static shared; do
+        [[ $spec != options:* || $libraries = static ]] || continue
+        dir=$work/noexcept-${libraries}-$(tr -c 'a-z\n' - <<<"$spec")
+        args=(-DBUILD_SHARED_LIBS="$([ "$libraries" = static ] && echo OFF || echo ON)")
+        if [[ $spec == options:* ]]; then
+            args+=(-DPARENT_COMPILE_OPTIONS="${spec#options:}")
+            flags=${spec#options:}
+            flags=${flags//;/ }
+            how="the folder's compile options"
+        else
+            args+=(-DCMAKE_CXX_FLAGS="$spec")
+            flags=$spec
+            how=CMAKE_CXX_FLAGS
+        fi
+        quietly cmake -S tests/consumer_noexcept -B "$dir" -G Ninja "${args[@]}"
+        quietly cmake --build "$dir" -j "$(build_jobs)"
+        check_noexcept_build "$dir" " $flags" talvor
+        if [ "$libraries" = shared ]; then
+            # The libraries export the API and RunError's type whatever the parent's flags.
+            for name in numtext error; do
+                exports "$dir/talvor/$name/libtalvor_$name.so.1" | diff "$work/$name.exports" - ||
+                    fail "$dir: libtalvor_$name.so.1 exports other symbols than these (< allowed, > exported)"
+            done
+        fi
+        echo "   $libraries, '$flags' in $how: TALVOR's objects with exceptions on, the parent's with its flags alone, the try_ forms' results"
+    done
+done
+# A throwing call from a program without exceptions ends it by std::terminate: SIGABRT, after
+# the line it printed first (no core file). The subshell that waits for it reports its end to
+# a file of its own, not to the stage's output.
+dir=$work/noexcept-static--fno-exceptions
+status=$( (ulimit -c 0 && "$dir/try_convert" --throwing 1E999 >"$work/throwing.out" 2>"$work/throwing.err" ||
+    echo "$?") 2>"$work/throwing.shell")
+status=${status:-0}
+[ "$status" -eq 134 ] ||
+    fail "$dir/try_convert --throwing 1E999: expected the end by SIGABRT (status 134), got status $status; standard error: $(head -c 400 "$work/throwing.err")"
+[ "$(cat "$work/throwing.out")" = 'parse_number("1E999") with exceptions off' ] ||
+    fail "$dir/try_convert --throwing 1E999: expected its one line before the call and nothing after, it printed: $(cat "$work/throwing.out")"
+echo "   the throwing parse_number ends the program without exceptions: SIGABRT (status 134)"
+for install in "static:$work/root/usr" "shared:$shared"; do
+    for flags in "-fno-exceptions" "-fno-exceptions -fno-rtti"; do
+        dir=$work/noexcept-installed-${install%%:*}-$(tr -c 'a-z\n' - <<<"$flags")
+        quietly cmake -S tests/consumer_noexcept -B "$dir" -G Ninja -DTALVOR_FROM=package \
+            -DCMAKE_PREFIX_PATH="${install#*:}" -DCMAKE_CXX_FLAGS="$flags"
+        quietly cmake --build "$dir"
+        check_noexcept_build "$dir" " $flags"
+    done
+    if [ "${install%%:*}" = shared ]; then
+        ldd "$dir/try_convert" >"$work/ldd"
+        grep -qE "^\s*libtalvor_numtext\.so\.1 => $shared/lib/libtalvor_numtext\.so\.1 " "$work/ldd" ||
+            fail "$dir/try_convert does not load libtalvor_numtext.so.1 from $shared: $(cat "$work/ldd")"
+    fi
+    echo "   the ${install%%:*} install: a consumer with -fno-exceptions (and -fno-rtti) by its CMake package"
+done
+
 echo "-- pkg-config"
 # Prefix /usr: the file names the system folders, which pkg-config leaves out.
 pc=$(find "$work/root/usr/lib" -name talvor.pc)

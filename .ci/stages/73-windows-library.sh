@@ -3,8 +3,8 @@
 # must give the bytes of the Linux program, the README and the licence; the install of the
 # windows build and of its libraries alone as DLLs, their files, the DLLs' exports and imports;
 # the DLLs built with a distribution's toolchain file, the GCC run time linked in or not as
-# TALVOR_STATIC_RUNTIME says; and consumers built against each install, run under wine. Every
-# wine run follows wine_run's rule (.ci/lib.sh).
+# TALVOR_STATIC_RUNTIME says; and consumers built against each install, one of them without
+# exceptions, run under wine. Every wine run follows wine_run's rule (.ci/lib.sh).
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
@@ -70,7 +70,8 @@ echo "== windows: the library, installed and used"
 # are linked in: the project's toolchain file turns TALVOR_STATIC_RUNTIME on). A consumer built
 # with the mingw toolchain against each install, by its CMake package and by talvor.pc, runs
 # under wine and catches in its executable the RunError that the number library throws (error 6
-# for 1E999, raised inside the DLL in the shared install).
+# for 1E999, raised inside the DLL in the shared install); one built with -fno-exceptions
+# (tests/consumer_noexcept) gets the errors from the try_ forms instead.
 library_start=$SECONDS
 library=$PWD/build/windows-library
 rm -rf "$library"
@@ -174,8 +175,22 @@ for flavour in static shared; do
     x86_64-w64-mingw32-g++-posix -std=c++17 -O1 $static tests/consumer/convert.cpp -o "$pc_exe" \
         $(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs talvor)
     check_consumer --crlf "the $flavour install's consumer by talvor.pc" consumer "$prefix" "$pc_exe"
+    # A consumer without exceptions (tests/consumer_noexcept, by the CMake package), with and
+    # without type information: the try_ forms' results, the errors raised and caught inside the
+    # number library (its DLL in the shared install).
+    noexcept_exes=()
+    for flags in "-fno-exceptions" "-fno-exceptions -fno-rtti"; do
+        noexcept_build=$library/$flavour-noexcept-$(tr -c 'a-z\n' - <<<"$flags")
+        cmake -S tests/consumer_noexcept -B "$noexcept_build" -G Ninja --toolchain "$toolchain" \
+            -DTALVOR_FROM=package -Dtalvor_DIR="$prefix/lib/cmake/talvor" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+        cmake --build "$noexcept_build" >/dev/null
+        noexcept_exes+=("$noexcept_build/try_convert.exe")
+        check_noexcept_consumer --crlf "the $flavour install's consumer with '$flags'" consumer "$prefix" \
+            "$noexcept_build/try_convert.exe"
+        consumers=$((consumers + 1))
+    done
     if [ "$flavour" = shared ]; then
-        for program in "$exe" "$pc_exe"; do
+        for program in "$exe" "$pc_exe" "${noexcept_exes[@]}"; do
             dll_imports "$program" >"$library/imports"
             grep -qx libtalvor_numtext.dll "$library/imports" ||
                 fail "$program: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$library/imports")"

@@ -11,7 +11,11 @@
 // Every function here is a pure function of its arguments: none keeps state, prints, or reads
 // anything, so they are safe to call from several threads at once. The only failures are
 // run-time errors, thrown as talvor::RunError (<talvor/error.hpp>): error 6 "Overflow" and
-// error 13 "Type mismatch", with nothing else happening.
+// error 13 "Type mismatch", with nothing else happening. The try_ forms below report the same
+// errors in their result instead, for callers without exceptions:
+//
+//   talvor::numtext::PrefixResult r = talvor::numtext::try_parse_number_prefix("40000%");
+//                                                           // error 13, value 0, length 0
 //
 // The decimal arithmetic runs on the library's own 64-bit-significand floating point, never on
 // the compiler's, so every result is the same on every compiler and architecture.
@@ -118,6 +122,56 @@ TALVOR_API std::string format_hex(std::int32_t value);
 // or a rounded value outside -2147483648 to 2147483647.
 TALVOR_API std::int32_t round_to_long(double value);
 
+// ---- Without exceptions ----
+//
+// The same three readings for a caller that takes no exceptions (one built with
+// -fno-exceptions, or one that would rather test a result), in the manner of std::from_chars:
+// each returns its result with an error number instead of throwing, and throws nothing.
+//
+//   auto [value, error] = talvor::numtext::try_parse_number("1E999");
+//   if (error == talvor::error_number::overflow) { ... }
+//
+// On success `error` is 0 and `value` (and `length`) are those of the throwing form bit for
+// bit. On an error, `error` is the number that the throwing form raises (error_number::overflow
+// or error_number::type_mismatch), `value` is 0 and `length` is 0. A result converts to true
+// when it holds no error.
+//
+// They are written on the throwing forms, catching the RunError inside the library: a
+// successful reading costs a call more than the throwing form, an error what an exception
+// costs. A program built without exceptions calls these in place of parse_number,
+// parse_number_prefix and round_to_long, whose RunError would end it (std::terminate); the
+// others raise none. The library keeps exceptions on whatever flags the program has.
+struct NumberResult {
+    double value;
+    ErrorCode error;
+
+    explicit operator bool() const noexcept { return error == 0; }
+};
+
+struct PrefixResult {
+    double value;
+    std::size_t length;
+    ErrorCode error;
+
+    explicit operator bool() const noexcept { return error == 0; }
+};
+
+struct LongResult {
+    std::int32_t value;
+    ErrorCode error;
+
+    explicit operator bool() const noexcept { return error == 0; }
+};
+
+// parse_number(text) without exceptions.
+TALVOR_API NumberResult try_parse_number(std::string_view text) noexcept;
+// parse_number_prefix(text) without exceptions.
+TALVOR_API PrefixResult try_parse_number_prefix(std::string_view text) noexcept;
+// round_to_long(value) without exceptions.
+TALVOR_API LongResult try_round_to_long(double value) noexcept;
+
+// ---- Comparing ----
+//
 // The relation of two doubles as numbers (+0 equals -0).
 struct DoubleComparison {
     bool equal;

@@ -4,7 +4,7 @@
 # consumers print (.ci/lib.sh, consumer_args and expected_consumer_output), a RunError thrown in
 # the shared library and caught in the program among them.
 #
-#   cmake -DCONSUMER=<program> -DLIBRARY=<libtalvor_numtext.so.1.0.0> -P check_shared_consumer.cmake
+#   cmake -DCONSUMER=<program> -DLIBRARY=<libtalvor_numtext.so.1.1.0> -P check_shared_consumer.cmake
 
 foreach(variable CONSUMER LIBRARY)
     if(NOT ${variable})

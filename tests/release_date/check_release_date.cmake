@@ -23,6 +23,10 @@ if(NOT top MATCHES "\nproject\\(talvor VERSION ([0-9.]+) ")
     message(FATAL_ERROR "no version in ${SOURCE_DIR}/CMakeLists.txt")
 endif()
 set(version ${CMAKE_MATCH_1})
+if(NOT top MATCHES "\nset\\(TALVOR_FIRST_YEAR ([0-9]+)\\)\n")
+    message(FATAL_ERROR "no set(TALVOR_FIRST_YEAR ...) in ${SOURCE_DIR}/CMakeLists.txt")
+endif()
+set(first_year ${CMAKE_MATCH_1})
 
 # gnu_date(VARIABLE FORMAT): the release date's midnight, UTC, in date's FORMAT.
 function(gnu_date variable format)
@@ -37,12 +41,27 @@ endfunction()
 gnu_date(epoch +%s)
 gnu_date(changelog_date "+%a, %-d %b %Y %H:%M:%S +0000")
 gnu_date(year +%Y)
+# The copyright runs from the first release's year to this one's.
+set(copyright_years ${first_year})
+if(year GREATER first_year)
+    set(copyright_years ${first_year}-${year})
+endif()
 
 # expect_line(FILE REGEX WANTED): FILE's one line that matches REGEX is WANTED.
 function(expect_line file regex wanted)
     file(STRINGS ${file} lines REGEX "${regex}")
     if(NOT lines STREQUAL wanted)
         message(FATAL_ERROR "${file}, with ${case}:\n  has: ${lines}\n  not: ${wanted}")
+    endif()
+endfunction()
+
+# expect_first_line(FILE REGEX WANTED): FILE's first line that matches REGEX is WANTED (the
+# changelog's newest entry comes first).
+function(expect_first_line file regex wanted)
+    file(STRINGS ${file} lines REGEX "${regex}")
+    list(GET lines 0 first)
+    if(NOT first STREQUAL wanted)
+        message(FATAL_ERROR "${file}, with ${case}:\n  has: ${first}\n  not: ${wanted}")
     endif()
 endfunction()
 
@@ -82,10 +101,10 @@ foreach(entry IN LISTS cases)
     set(package ${WORK_DIR}/build/talvor/package)
     expect_line(${package}/talvor.1 "^[.]TH "
                 ".TH TALVOR 1 \"${date}\" \"talvor ${version}\" \"User Commands\"")
-    expect_line(${package}/changelog "^ -- "
+    expect_first_line(${package}/changelog "^ -- "
                 " -- The TALVOR project <talvor@talvor.invalid>  ${changelog_date}")
     expect_line(${package}/copyright "^Copyright: "
-                "Copyright: ${year} The TALVOR project developers")
+                "Copyright: ${copyright_years} The TALVOR project developers")
     set(hashes "")
     foreach(name talvor.1 changelog copyright project_config.cmake)
         file(SHA256 ${package}/${name} hash)
