@@ -81,6 +81,7 @@ using talvor::numtext::format_decimal;
 using talvor::numtext::parse_number;
 using talvor::numtext::testing::approximate_ratio;
 using talvor::numtext::testing::at_least_power_of_ten;
+using talvor::numtext::testing::divide;
 using talvor::numtext::testing::exact_binary;
 using talvor::numtext::testing::exact_decimal;
 using talvor::numtext::testing::ExactBinary;
@@ -416,6 +417,15 @@ ExactParse exact_parse_check(const TextNumber& number, double got) {
     return {true, 0};
 }
 
+// Whether |x| x 10^(16 - p) is an integer and a half: the 17th significant digit an exact 5 with
+// nothing after it, which the bias, 0.00018 of a unit short of a half, leaves that close below
+// a dividing line.
+bool exact_half_in_17th_digit(double x, int p) {
+    const auto ratio = scaled_magnitude(exact_binary(x), 16 - p);
+    const auto twice = divide(ratio.numerator.shifted_left(1), ratio.denominator);
+    return twice.remainder == BigInteger(0) && twice.quotient % 2 == 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The tally of a run.
 
@@ -423,6 +433,7 @@ struct Tally {
     std::uint64_t checked = 0;
     std::uint64_t exactly_checked = 0;  // values taken through the big-integer references
     std::uint64_t format_not_nearest = 0;
+    std::uint64_t format_halves = 0;  // of those, values with an exact half in the 17th digit
     double format_largest_distance = 0;
     std::uint64_t parse_not_nearest = 0;
     double parse_largest_distance = 0;
@@ -432,6 +443,7 @@ struct Tally {
         checked += other.checked;
         exactly_checked += other.exactly_checked;
         format_not_nearest += other.format_not_nearest;
+        format_halves += other.format_halves;
         format_largest_distance = std::max(format_largest_distance, other.format_largest_distance);
         parse_not_nearest += other.parse_not_nearest;
         parse_largest_distance = std::max(parse_largest_distance, other.parse_largest_distance);
@@ -548,6 +560,7 @@ class Checker {
             return;
         }
         ++tally.format_not_nearest;
+        tally.format_halves += exact_half_in_17th_digit(value, exact.exponent) ? 1 : 0;
         tally.format_largest_distance =
             std::max(tally.format_largest_distance, exact.line_distance);
         if (tally.example.empty()) {
@@ -754,9 +767,10 @@ int main() {
         static_cast<unsigned long long>(tally.exactly_checked),
         static_cast<unsigned long long>(failures.count()));
     std::printf(
-        "format_decimal: %llu texts differ from the exactly rounded digits, the farthest "
-        "%.3f units of 2^-64 from a dividing line\n",
-        static_cast<unsigned long long>(tally.format_not_nearest), tally.format_largest_distance);
+        "format_decimal: %llu texts differ from the exactly rounded digits (%llu of them exact "
+        "halves in the 17th digit), the farthest %.3f units of 2^-64 from a dividing line\n",
+        static_cast<unsigned long long>(tally.format_not_nearest),
+        static_cast<unsigned long long>(tally.format_halves), tally.format_largest_distance);
     if (!tally.example.empty()) {
         std::printf("  for example %s\n", tally.example.c_str());
     }
