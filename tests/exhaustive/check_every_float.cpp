@@ -42,7 +42,7 @@
 // The whole domain, 4,278,190,080 values, runs with TALVOR_LONG_RUN=1, in parallel over
 // TALVOR_THREADS threads (the machine's cores when unset). There an x87 build sends to the
 // big-integer reference only the values whose x87 scaled value lies within 16 u of a dividing
-// line, of T or of a midpoint (about one in twenty): any other keeps the exactly rounded text
+// line, of T or of a midpoint (about one in ninety): any other keeps the exactly rounded text
 // and double, since the rounding errors stay within the bound above, 4 u. By default a stride
 // runs (about 10^5 values: every power of two, the values around every power of ten, the
 // smallest, the largest and the subnormal values, and every 48,611th bit pattern), every
