@@ -116,7 +116,7 @@ $foreign"
         grep -qx "$sub/numtext/libtalvor_numtext.a" "$work/targets" ||
             fail "$dir: no libtalvor_numtext.a among the build's targets"
         local extra
-        extra=$(grep -E "^($sub/talvor|.*talvor\.1\.gz|.*(_tests|check_every_long|generate_tails|screen_test_program)|$sub/tests/.*)$" \
+        extra=$(grep -E "^($sub/talvor|.*talvor\.1\.gz|.*(_tests|check_every_long|check_every_float|generate_tails|screen_test_program)|$sub/tests/.*)$" \
             "$work/targets" || true)
         [ -z "$extra" ] || fail "$dir: TALVOR's program, manual page or tests are targets:
 $extra"

@@ -107,6 +107,20 @@ inline constexpr std::size_t format_decimal_max = 23;
 // than 16 places after the point, is written with "D" and the signed exponent of its first
 // digit, of two digits at least: 1E16 gives " 1D+16", 1.5E-16 " 1.5D-16". Non-finite values
 // give " INF", "-INF" or " NAN"; the program never formats one.
+//
+// How it rounds: the sixteen digits are those of |value| scaled to [0.1, 1) by the library's
+// own 64-bit-significand arithmetic, from the exact decimal exponent D (10^(D-1) <= |value| <
+// 10^D): |value| times 10^-D in at most three products by stored powers of ten, each rounded,
+// and times a stored 0.1 when that reaches 1 - 922 x 2^-64; then a bias of 922 x 2^-64 is
+// added, just under half a unit of the 16th digit, and the rest truncated. So a rest beyond the
+// 16th digit below 0.50018 of a unit is dropped (1000000000000000.5 gives " 1000000000000000")
+// and one at or above it raises the last digit. The rounded products make the scaled value
+// differ from the exact |value| / 10^D by a few units of 2^-64 (relative): for a value within
+// that distance of a dividing line between two 16-digit results, the last digit may differ
+// from |value| rounded exactly in this way (the number rules also allow the scaling to start
+// from a first estimate of D - 1, which can move such a digit too; this library starts from
+// D). The text is the same on every build, and every integer of up to 16 digits comes out as
+// its exact digits.
 TALVOR_API std::size_t format_decimal(double value, char* buffer) noexcept;
 TALVOR_API std::string format_decimal(double value);
 
