@@ -89,6 +89,11 @@ echo "   $((SECONDS - start)) s"
 #   lambda; the check asks for the algorithm wherever a loop could be one.
 # - shadowFunction: the number library's factories name their locals after the field that each
 #   becomes (negative, exponent, significand), which are also the names of its accessors.
+# And one misreading: cppcheck defines none of the compiler's feature macros, so it reads
+# error/error.hpp as if __cpp_exceptions and __cpp_rtti were not defined and takes the #error
+# there (preprocessorErrorDirective). The compilers define both for every target of the
+# project, which turns them on where a parent turns them off; that #error is for a compiler
+# that was given them off by some other way.
 echo "== cppcheck"
 start=$SECONDS
 # cppcheck_build DATABASE PLATFORM: cppcheck on the build's sources (with the tests off, the
@@ -98,6 +103,7 @@ cppcheck_build() {
     cppcheck --project="$1/compile_commands.json" --platform="$2" --std=c++20 \
         --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
         --suppress=useStlAlgorithm --suppress=shadowFunction \
+        --suppress=preprocessorErrorDirective:error/error.hpp \
         --cppcheck-build-dir="$1/cppcheck" -j "$jobs" --quiet \
         --template='{file}:{line}:{column}: {severity}: {message} [{id}]' ||
         fail "cppcheck ($2): findings above"

@@ -147,8 +147,7 @@ TALVOR_API std::int32_t round_to_long(double value);
 //
 // On success `error` is 0 and `value` (and `length`) are those of the throwing form bit for
 // bit. On an error, `error` is the number that the throwing form raises (error_number::overflow
-// or error_number::type_mismatch), `value` is 0 and `length` is 0. A result converts to true
-// when it holds no error.
+// or error_number::type_mismatch), `value` is 0 and `length` is 0.
 //
 // They are written on the throwing forms, catching the RunError inside the library: a
 // successful reading costs a call more than the throwing form, an error what an exception
@@ -158,23 +157,17 @@ TALVOR_API std::int32_t round_to_long(double value);
 struct NumberResult {
     double value;
     ErrorCode error;
-
-    explicit operator bool() const noexcept { return error == 0; }
 };
 
 struct PrefixResult {
     double value;
     std::size_t length;
     ErrorCode error;
-
-    explicit operator bool() const noexcept { return error == 0; }
 };
 
 struct LongResult {
     std::int32_t value;
     ErrorCode error;
-
-    explicit operator bool() const noexcept { return error == 0; }
 };
 
 // parse_number(text) without exceptions.

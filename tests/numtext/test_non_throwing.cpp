@@ -58,8 +58,6 @@ void expect_same_readings(std::string_view text) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(number.value), expected.bits) << text;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(prefix.value), expected.bits) << text;
     EXPECT_EQ(prefix.length, expected.length) << text;
-    EXPECT_EQ(static_cast<bool>(number), expected.error == 0) << text;
-    EXPECT_EQ(static_cast<bool>(prefix), expected.error == 0) << text;
 }
 
 TEST(NonThrowingForms, ReadAsTheThrowingFormsOnEveryKindOfText) {
@@ -92,15 +90,14 @@ TEST(NonThrowingForms, ErrorsGiveTheRaisedNumberWithValueAndLengthZero) {
     EXPECT_EQ(long_value, 0);
 }
 
-TEST(NonThrowingForms, SuccessesGiveErrorZeroAndConvertToTrue) {
+TEST(NonThrowingForms, SuccessesGiveErrorZero) {
     const auto [value, length, error] = try_parse_number_prefix("12%, 7");
     EXPECT_EQ(value, 12.0);
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(error, 0);
-    EXPECT_TRUE(try_parse_number_prefix("12%, 7"));
-    EXPECT_FALSE(try_parse_number("1.5&"));
-    EXPECT_TRUE(try_round_to_long(-2147483648.5));
-    EXPECT_FALSE(try_round_to_long(std::numeric_limits<double>::quiet_NaN()));
+    const auto [long_value, long_error] = try_round_to_long(-2147483648.5);
+    EXPECT_EQ(long_value, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(long_error, 0);
 }
 
 // Random texts of number characters, where every kind of error and every end of a number
@@ -148,7 +145,6 @@ TEST(NonThrowingForms, RoundAsTheThrowingFormOnTheEdgesOfTheRange) {
         const LongResult result = try_round_to_long(value);
         EXPECT_EQ(result.value, expected.value) << numtext_test::shown_double(value);
         EXPECT_EQ(result.error, expected.error) << numtext_test::shown_double(value);
-        EXPECT_EQ(static_cast<bool>(result), expected.error == 0);
     }
 }
 
