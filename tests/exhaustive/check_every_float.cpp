@@ -66,13 +66,9 @@
 #include <vector>
 
 #include <talvor/numtext.hpp>
+#include "tests/exhaustive/failures.hpp"
 #include "tests/numtext/exact_decimal_reference.hpp"
-
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-#define TALVOR_CHECK_X87 1
-#else
-#define TALVOR_CHECK_X87 0
-#endif
+#include "tests/numtext/test_support.hpp"
 
 namespace {
 
@@ -162,23 +158,10 @@ int inexact_factors(int k) {
 // ---------------------------------------------------------------------------------------------
 // The references on the x87 unit.
 
-#if TALVOR_CHECK_X87
-// Sets the x87 precision control to 64-bit significands and the rounding to nearest for its
-// lifetime (the default of Linux, but not of every system: a thread starts with its own).
-class X87FullPrecision {
-  public:
-    X87FullPrecision() {
-        __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        const auto full = static_cast<std::uint16_t>((saved_ & ~0x0C00) | 0x0300);
-        __asm__ volatile("fldcw %0" : : "m"(full));
-    }
-    ~X87FullPrecision() { __asm__ volatile("fldcw %0" : : "m"(saved_)); }
-    X87FullPrecision(const X87FullPrecision&) = delete;
-    X87FullPrecision& operator=(const X87FullPrecision&) = delete;
-
-  private:
-    std::uint16_t saved_ = 0;
-};
+#if TALVOR_TEST_HAS_X87
+// The x87 precision control at 64-bit significands, rounding to nearest, while it lives: a
+// thread starts with its own control word.
+using numtext_test::X87FullPrecision;
 
 constexpr long double unit = 0x1p-64L;
 
@@ -453,25 +436,7 @@ struct Tally {
     }
 };
 
-class Failures {
-  public:
-    void add(const std::string& what) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (count_++ < 20) {
-            std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-        }
-    }
-    std::uint64_t count() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::uint64_t count_ = 0;
-};
-
-Failures failures;
+exhaustive::Failures failures;
 
 std::string describe(std::uint32_t float_bits) {
     char text[80];
@@ -520,7 +485,7 @@ class Checker {
                       std::string_view text, Tally& tally) const {
         const int d = exponents_.of(float_bits & 0x7FFF'FFFFu);
         bool exact_needed = exact_for_every_value_;
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
         const X87Digits x87 = x87_.format(magnitude, d);
         const std::string x87_text = layout_text(negative, x87.digits, x87.exponent);
         if (text != x87_text) {
@@ -538,7 +503,7 @@ class Checker {
         ++tally.exactly_checked;
         const ExactDecimal exact = exact_decimal(value);
         const std::string exact_text = layout_text(negative, exact.digits, exact.exponent);
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
         if (filtered_out && x87_text != exact_text) {
             failures.add(describe(float_bits) + ": the long run's filter passes it (" +
                          std::to_string(static_cast<double>(x87.distance)) +
@@ -594,7 +559,7 @@ class Checker {
         // N padded to 18 digits, so its exponent is that of the last digit less the padding.
         const int exponent18 = number.exponent - (18 - number.count);
         bool exact_needed = exact_for_every_value_;
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
         long double scaled = 0;
         const double expected =
             x87_.parse(number.significant, number.count, exponent18, number.negative, scaled);
@@ -614,7 +579,7 @@ class Checker {
             return;
         }
         const ExactParse exact = exact_parse_check(number, got);
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
         if (filtered_out && !exact.nearest) {
             failures.add("parse_number(\"" + std::string(text) +
                          "\"): the long run's filter passes it, yet the x87 rule's double is "
@@ -638,7 +603,7 @@ class Checker {
 
     const DecimalExponents& exponents_;
     bool exact_for_every_value_;
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
     X87Reference x87_;
 #endif
 };
@@ -709,7 +674,7 @@ Tally in_parallel(std::uint64_t count, unsigned threads, const Check& check) {
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
             const X87FullPrecision precision;
 #endif
             Tally tally;
@@ -736,7 +701,7 @@ Tally in_parallel(std::uint64_t count, unsigned threads, const Check& check) {
 }  // namespace
 
 int main() {
-#if TALVOR_CHECK_X87
+#if TALVOR_TEST_HAS_X87
     const X87FullPrecision precision;
 #endif
     const auto start = std::chrono::steady_clock::now();
@@ -744,7 +709,7 @@ int main() {
     const DecimalExponents exponents;
     Tally tally;
     if (long_run()) {
-        const Checker checker(exponents, !TALVOR_CHECK_X87);
+        const Checker checker(exponents, !TALVOR_TEST_HAS_X87);
         tally = in_parallel(finite_float_count, threads, [&](std::uint64_t i, Tally& t) {
             checker.check(finite_float_pattern(i), t);
         });
@@ -763,7 +728,7 @@ int main() {
         "%llu binary32 values checked in %.1f s on %u threads (%s), %llu of them "
         "through the big-integer references: %llu failures\n",
         static_cast<unsigned long long>(tally.checked), seconds, threads,
-        TALVOR_CHECK_X87 ? "with the x87 references" : "without the x87 references",
+        TALVOR_TEST_HAS_X87 ? "with the x87 references" : "without the x87 references",
         static_cast<unsigned long long>(tally.exactly_checked),
         static_cast<unsigned long long>(failures.count()));
     std::printf(

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <talvor/numtext.hpp>
+#include "tests/exhaustive/failures.hpp"
 
 namespace {
 
@@ -95,25 +96,7 @@ std::int64_t base_form_value(std::uint32_t bits) {
     return bits >= 0x80000000u ? std::int64_t{bits} - 0x100000000 : std::int64_t{bits};
 }
 
-class Failures {
-  public:
-    void add(const std::string& what) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (count_++ < 20) {
-            std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-        }
-    }
-    std::uint64_t count() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::uint64_t count_ = 0;
-};
-
-Failures failures;
+exhaustive::Failures failures;
 
 std::string_view decimal_of(double value, char (&buffer)[talvor::numtext::format_decimal_max]) {
     return {buffer, format_decimal(value, buffer)};
