@@ -337,20 +337,21 @@ check_noexcept_build() {
     fi
     check_noexcept_consumer "$dir: the consumer without exceptions" "$dir/try_convert"
 }
-# Each SPEC: CMAKE_CXX_FLAGS, or "options:" and the folder's compile options (a CMake list).
-for spec in "-fno-exceptions" "-fno-exceptions -fno-rtti" "options:-fno-exceptions;-fno-rtti"; do
+# Each PARENT_FLAGS: CMAKE_CXX_FLAGS, or "options:" and the folder's compile options (a CMake
+# list).
+for parent_flags in "-fno-exceptions" "-fno-exceptions -fno-rtti" "options:-fno-exceptions;-fno-rtti"; do
     for libraries in static shared; do
-        [[ $spec != options:* || $libraries = static ]] || continue
-        dir=$work/noexcept-${libraries}-$(tr -c 'a-z\n' - <<<"$spec")
+        [[ $parent_flags != options:* || $libraries = static ]] || continue
+        dir=$work/noexcept-${libraries}-$(tr -c 'a-z\n' - <<<"$parent_flags")
         args=(-DBUILD_SHARED_LIBS="$([ "$libraries" = static ] && echo OFF || echo ON)")
-        if [[ $spec == options:* ]]; then
-            args+=(-DPARENT_COMPILE_OPTIONS="${spec#options:}")
-            flags=${spec#options:}
+        if [[ $parent_flags == options:* ]]; then
+            args+=(-DPARENT_COMPILE_OPTIONS="${parent_flags#options:}")
+            flags=${parent_flags#options:}
             flags=${flags//;/ }
             how="the folder's compile options"
         else
-            args+=(-DCMAKE_CXX_FLAGS="$spec")
-            flags=$spec
+            args+=(-DCMAKE_CXX_FLAGS="$parent_flags")
+            flags=$parent_flags
             how=CMAKE_CXX_FLAGS
         fi
         quietly cmake -S tests/consumer_noexcept -B "$dir" -G Ninja "${args[@]}"
