@@ -159,14 +159,7 @@ EOF
 # consumer_args ends with status 0, writes nothing to standard error, and prints
 # expected_consumer_output byte for byte, each line ended by LF, or with --crlf (a Windows
 # program, whose standard output is in text mode) by CR LF.
-check_consumer() {
-    local line_end=''
-    if [ "$1" = --crlf ]; then
-        line_end=$'\r'
-        shift
-    fi
-    check_consumer_run "$line_end" expected_consumer_output "$@" "${consumer_args[@]}"
-}
+check_consumer() { check_consumer_run consumer_args expected_consumer_output "$@"; }
 
 # The arguments that the stages give the consumer without exceptions
 # (tests/consumer_noexcept/try_convert.cpp), and expected_noexcept_output: the lines that it must
@@ -186,22 +179,22 @@ EOF
 # check_noexcept_consumer [--crlf] NAME COMMAND...: check_consumer's checks for a consumer built
 # from tests/consumer_noexcept/try_convert.cpp, with noexcept_consumer_args and
 # expected_noexcept_output.
-check_noexcept_consumer() {
-    local line_end=''
+check_noexcept_consumer() { check_consumer_run noexcept_consumer_args expected_noexcept_output "$@"; }
+
+# check_consumer_run ARGS EXPECTED [--crlf] NAME COMMAND...: COMMAND run with the words of the
+# array named ARGS ends with status 0, writes nothing to standard error and prints the lines of
+# the function EXPECTED byte for byte, each ended by LF, or with --crlf by CR LF.
+check_consumer_run() {
+    local -n consumer_run_args=$1
+    local expected=$2 line_end='' status=0
+    shift 2
     if [ "$1" = --crlf ]; then
         line_end=$'\r'
         shift
     fi
-    check_consumer_run "$line_end" expected_noexcept_output "$@" "${noexcept_consumer_args[@]}"
-}
-
-# check_consumer_run LINE_END EXPECTED_FUNCTION NAME COMMAND...: COMMAND ends with status 0, writes
-# nothing to standard error and prints the lines of EXPECTED_FUNCTION byte for byte, each ended
-# by LINE_END and LF.
-check_consumer_run() {
-    local line_end=$1 expected=$2 name=$3 status=0
-    shift 3
-    "$@" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
+    local name=$1
+    shift
+    "$@" "${consumer_run_args[@]}" >"$work/consumer.out" 2>"$work/consumer.err" </dev/null || status=$?
     [ "$status" -eq 0 ] || fail "$name: the consumer exited with status $status, not 0: $(head -c 400 "$work/consumer.err")"
     [ ! -s "$work/consumer.err" ] ||
         fail "$name: the consumer wrote to standard error, expected nothing: $(head -c 400 "$work/consumer.err")"
@@ -281,17 +274,9 @@ with_packages_installed() {
 # summary counts them). Any other failing run, or one that fails three times, is the program's
 # failure and returns its status.
 wine_run() {
-    local out=$1 err=$2 attempt status reason
+    local out=$1 err=$2
     shift 2
-    for attempt in 1 2 3; do
-        status=0
-        "$@" >"$out" 2>"$err" || status=$?
-        [ "$attempt" != 3 ] || break
-        reason=$(wine_fault "$status" "$out" "$err") || break
-        wine_restart_note "$*" "$status" "$reason" "$attempt" \
-            "standard error: $(head -c 300 "$err" | tr -d '\0')"
-    done
-    return "$status"
+    wine_run_by_rule "$out" "$err" "$*" "$@"
 }
 
 # start_wine NAME: the wine of the Windows stages, for the stage NAME: the environment of every

@@ -15,14 +15,8 @@ set -uo pipefail
 out=$(mktemp "${TMPDIR:-/tmp}/talvor-wine-stdout.XXXXXX") || exit 125
 err=$(mktemp "${TMPDIR:-/tmp}/talvor-wine-stderr.XXXXXX") || exit 125
 trap 'rm -f "$out" "$err"' EXIT
-for attempt in 1 2 3; do
-    status=0
-    wine "$@" >"$out" 2>"$err" || status=$?
-    [ "$attempt" != 3 ] || break
-    reason=$(wine_fault "$status" "$out" "$err") || break
-    wine_restart_note "wine$(printf ' %q' "$@")" "$status" "$reason" "$attempt" \
-        "$(head -c 300 "$err" | tr -d '\0')"
-done
+status=0
+wine_run_by_rule "$out" "$err" "wine$(printf ' %q' "$@")" wine "$@" || status=$?
 cat "$err" >&2
 cat "$out" || exit 125
 exit "$status"

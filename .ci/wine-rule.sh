@@ -45,6 +45,24 @@ wine_restart_note() {
     printf '%s\n' "${line//$'\n'/ }" >>"${TALVOR_WINE_RESTARTS:-/dev/null}"
 }
 
+# wine_run_by_rule OUT ERR WHAT COMMAND...: runs COMMAND with standard output to the file OUT and
+# standard error to ERR, again while a run failed by one of wine's faults above, three runs at
+# most, each restart logged as WHAT's with the start of its standard error; returns the last
+# run's status.
+wine_run_by_rule() {
+    local out=$1 err=$2 what=$3 attempt status reason
+    shift 3
+    for attempt in 1 2 3; do
+        status=0
+        "$@" >"$out" 2>"$err" || status=$?
+        [ "$attempt" != 3 ] || break
+        reason=$(wine_fault "$status" "$out" "$err") || break
+        wine_restart_note "$what" "$status" "$reason" "$attempt" \
+            "standard error: $(head -c 300 "$err" | tr -d '\0')"
+    done
+    return "$status"
+}
+
 # wine_restart_count: the number of runs made again in $TALVOR_WINE_RESTARTS.
 wine_restart_count() {
     grep -c '^made again after start [0-9]*: ' "$TALVOR_WINE_RESTARTS" || true
