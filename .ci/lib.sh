@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2154
 # Shared helpers of the CI stages. Source it; do not run it.
 #
-# The helpers that keep files (quietly, expected_run, check_run, check_consumer and
+# The helpers that keep files (quietly, expected_run, check_run, lintian_clean, check_consumer and
 # check_noexcept_consumer) keep them in $work, the stage's scratch folder, which the stage makes
 # before it calls them (hence SC2154 off above).
 #
@@ -138,6 +138,32 @@ $(diff <(sed -n l "$work/expected") <(sed -n l "$work/out"))"
 
 # deb_field DEB FIELD: the value of a field of a Debian package's control file.
 deb_field() { dpkg-deb -f "$1" "$2"; }
+
+# field_is DEB FIELD VALUE: the package's control file gives FIELD that VALUE.
+field_is() {
+    local value
+    value=$(deb_field "$1" "$2")
+    [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
+}
+
+# deb_files DEB: the files and links (not folders) that the package holds, one a line, sorted.
+deb_files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
+
+# lintian_clean ARG...: lintian with the ARGs (its options and what it reads), its tags shown
+# (less its notes and its word on running as root): errors and warnings fail (--fail-on:
+# status 2), and so does a run that could not read a package (status 1, maybe with no tag at
+# all). The overrides stand in the packages, each with its reason; no --show-overrides, with
+# which lintian would count the overridden warnings for --fail-on too.
+lintian_clean() {
+    local status=0
+    lintian --fail-on error,warning --tag-display-limit 0 "$@" >"$work/lintian" 2>&1 || status=$?
+    { grep -v -e '^N:' -e 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
+    [ "$status" -eq 0 ] ||
+        fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
+    if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
+        fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
+    fi
+}
 
 # The arguments that the stages give the consumer project (tests/consumer/convert.cpp), and
 # expected_consumer_output: the lines that it must print for them.

@@ -86,20 +86,12 @@ done
 made=("$debs_folder"/*.deb)
 [ ${#made[@]} -eq ${#debs[@]} ] || fail "expected the packages ${packages[*]}, cpack made: $(ls "$debs_folder")"
 numtext_deb=${debs[1]} error_deb=${debs[2]} dev_deb=${debs[3]}
-# field_is DEB FIELD VALUE: the package's control file gives FIELD that VALUE.
-field_is() {
-    local value
-    value=$(deb_field "$1" "$2")
-    [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
-}
-# files DEB: the files and links (not folders) that the package holds, one a line.
-files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
 for pair in "$numtext_deb:numtext" "$error_deb:error"; do
     deb=${pair%%:*} lib=libtalvor_${pair#*:}
     name=$(deb_field "$deb" Package)
     field_is "$deb" Section libs
-    files "$deb" >"$work/$name.files"
-    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.1.1.0" \
+    deb_files "$deb" >"$work/$name.files"
+    printf '%s\n' "usr/lib/$multiarch/$lib.so.1" "usr/lib/$multiarch/$lib.so.$version" \
         "usr/share/doc/$name/changelog.gz" "usr/share/doc/$name/copyright" \
         "usr/share/lintian/overrides/$name" >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.files" >"$work/$name.diff" ||
@@ -130,22 +122,13 @@ if ! grep -F 'shared' "$work/dev.description" >/dev/null ||
     grep -Fi 'static' "$work/dev.description" >/dev/null; then
     fail "libtalvor-dev: expected a description of the shared libraries' files, found: $(cat "$work/dev.description")"
 fi
-files "$dev_deb" >"$work/dev.files"
+deb_files "$dev_deb" >"$work/dev.files"
 development_files "usr/lib/$multiarch" relwithdebinfo "usr/lib/$multiarch/libtalvor_error.so" \
     "usr/lib/$multiarch/libtalvor_numtext.so" usr/share/doc/libtalvor-dev/changelog.gz \
     usr/share/doc/libtalvor-dev/copyright | sed 's|^include/|usr/include/|' >"$work/dev.expected"
 diff -u "$work/dev.expected" "$work/dev.files" >"$work/dev.diff" ||
     fail "libtalvor-dev: expected these files (- expected, + packed):
 $(cat "$work/dev.diff")"
-# Errors and warnings fail (--fail-on); the overrides stand in the packages, each with its
-# reason (cmake/package/*.lintian-overrides*).
-status=0
-lintian -EIL +pedantic --fail-on error,warning --tag-display-limit 0 "${debs[@]}" \
-    >"$work/lintian" 2>&1 || status=$?
-{ grep -v 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
-[ "$status" -eq 0 ] ||
-    fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
-if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
-    fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
-fi
+# The overrides are those of cmake/package/*.lintian-overrides*, each with its reason.
+lintian_clean -EIL +pedantic "${debs[@]}"
 echo "   ${packages[*]}: their files, shlibs, trigger and Depends; lintian-clean"

@@ -54,12 +54,6 @@ for deb in "$work"/one/debs/*.deb; do
 done
 
 echo "-- the packages' fields and files"
-# field_is DEB FIELD VALUE: the package's control file gives FIELD that VALUE.
-field_is() {
-    local value
-    value=$(deb_field "$1" "$2")
-    [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
-}
 for deb in "${debs[@]}"; do
     field_is "$deb" Architecture "$arch"
     field_is "$deb" Priority optional
@@ -91,19 +85,9 @@ else
 fi
 
 echo "-- lintian"
-# Errors and warnings fail (--fail-on: status 2; a run that could not read a package: status 1);
-# information tags are shown. Overrides stand in the package, each with its reason
-# (cmake/package/talvor.lintian-overrides); no --show-overrides, with which lintian would count
-# the overridden warnings for --fail-on too.
-status=0
-lintian -EIL +pedantic --fail-on error,warning --tag-display-limit 0 "${debs[@]}" \
-    >"$work/lintian" 2>&1 || status=$?
-{ grep -v 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
-[ "$status" -eq 0 ] ||
-    fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
-if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
-    fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
-fi
+# Information tags are shown; the override is cmake/package/talvor.lintian-overrides, with its
+# reason.
+lintian_clean -EIL +pedantic "${debs[@]}"
 
 echo "-- the packages installed, used and removed"
 use_packages() {

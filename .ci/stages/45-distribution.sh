@@ -106,19 +106,9 @@ fi
 echo "   no missing flags"
 
 echo "-- lintian"
-# Errors and warnings fail (--fail-on: status 2; a run that could not read a package: status 1);
-# information and pedantic tags are shown. An override stands beside its reason in
-# .ci/debian/*.lintian-overrides (no --show-overrides: with it, lintian counts the overridden
-# warnings for --fail-on too).
-status=0
-lintian -EvIL +pedantic --fail-on error,warning --tag-display-limit 0 \
-    "$changes" "${debs[@]}" >"$work/lintian" 2>&1 || status=$?
-{ grep -v -e '^N:' -e 'running with root privileges' "$work/lintian" || true; } | sed 's/^/   /'
-[ "$status" -eq 0 ] ||
-    fail "lintian: expected status 0, got $status (errors or warnings above, or it could not check)"
-if grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.faults"; then
-    fail "lintian: expected no errors or warnings, found: $(cat "$work/lintian.faults")"
-fi
+# Information and pedantic tags are shown; an override stands beside its reason in
+# .ci/debian/*.lintian-overrides.
+lintian_clean -EvIL +pedantic "$changes" "${debs[@]}"
 
 echo "-- the packages' fields and files"
 dpkg-deb -x "$program_deb" "$work/program"
@@ -143,12 +133,6 @@ done
 if grep -E '^libtalvor' <<<"$depends" >"$work/program.depends"; then
     fail "expected talvor to depend on none of the project's libraries, it depends on: $(cat "$work/program.depends")"
 fi
-# field_is DEB FIELD VALUE: the package's control file gives FIELD that VALUE.
-field_is() {
-    local value
-    value=$(deb_field "$1" "$2")
-    [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
-}
 field_is "$program_deb" Section utils
 field_is "$dev_deb" Section libdevel
 field_is "$dev_deb" Multi-Arch same
@@ -158,9 +142,7 @@ for file in "${debs[@]}"; do
     field_is "$file" Architecture "$arch"
     field_is "$file" Version "$package_version"
 done
-# files DEB: the files (not folders) that the package holds, one a line.
-files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
-files "$program_deb" >"$work/program.files"
+deb_files "$program_deb" >"$work/program.files"
 printf '%s\n' usr/bin/talvor usr/share/doc/talvor/LICENSE usr/share/doc/talvor/README.md.gz \
     usr/share/doc/talvor/changelog.Debian.gz usr/share/doc/talvor/copyright \
     usr/share/man/man1/talvor.1.gz >"$work/program.expected"
@@ -177,7 +159,7 @@ development_files "$libdir" none "$libdir/cmake/talvor/talvorStaticTargets.cmake
     "$libdir/libtalvor_error.so" "$libdir/libtalvor_numtext.so" \
     share/doc/libtalvor-dev/changelog.Debian.gz share/doc/libtalvor-dev/copyright |
     sed 's|^|usr/|' >"$work/dev.expected"
-files "$dev_deb" >"$work/dev.files"
+deb_files "$dev_deb" >"$work/dev.files"
 diff -u "$work/dev.expected" "$work/dev.files" >"$work/dev.diff" ||
     fail "libtalvor-dev: expected these files (- expected, + packed):
 $(cat "$work/dev.diff")"
@@ -189,7 +171,7 @@ for pair in "$numtext_deb:libtalvor_numtext" "$error_deb:libtalvor_error"; do
     name=$(deb_field "$file" Package)
     field_is "$file" Section libs
     field_is "$file" Multi-Arch same
-    files "$file" >"$work/$name.files"
+    deb_files "$file" >"$work/$name.files"
     # A package's lintian overrides are those of .ci/debian/, where it has any.
     overrides=()
     [ ! -f ".ci/debian/$name.lintian-overrides" ] || overrides=("usr/share/lintian/overrides/$name")
