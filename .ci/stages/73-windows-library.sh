@@ -36,6 +36,17 @@ only_system_imports() {
             fail "$binary: expected it to load only $allowed, it loads $import, neither a system DLL nor the project's"
     done <"$work/imports"
 }
+# library_dll_imports DLL NAME: the DLL of the project's library NAME (numtext or error) loads
+# the system's DLLs alone, and the number library the error library's DLL too.
+library_dll_imports() {
+    if [ "$2" = error ]; then only_system_imports "$1"; else only_system_imports "$1" libtalvor_error.dll; fi
+}
+# loads_number_library PROGRAM: PROGRAM loads the number library's DLL.
+loads_number_library() {
+    dll_imports "$1" >"$work/imports"
+    grep -qx libtalvor_numtext.dll "$work/imports" ||
+        fail "$1: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$work/imports")"
+}
 
 echo "== windows: the zip"
 rm -f build/windows/talvor-*.zip
@@ -126,7 +137,7 @@ for name in error numtext; do
     diff "$library/$name.exports" "$library/$name.exported" >"$library/$name.exports.diff" ||
         fail "$dll: expected the exports of .ci/exports/$name.exports, it exports other names (< allowed, > exported):
 $(cat "$library/$name.exports.diff")"
-    if [ "$name" = error ]; then only_system_imports "$dll"; else only_system_imports "$dll" libtalvor_error.dll; fi
+    library_dll_imports "$dll" "$name"
 done
 
 # The toolchain's own DLLs: the GCC run time (libstdc++, libgcc, libssp) in the compiler's folder,
@@ -191,9 +202,7 @@ for flavour in static shared; do
     done
     if [ "$flavour" = shared ]; then
         for program in "$exe" "$pc_exe" "${noexcept_exes[@]}"; do
-            dll_imports "$program" >"$library/imports"
-            grep -qx libtalvor_numtext.dll "$library/imports" ||
-                fail "$program: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$library/imports")"
+            loads_number_library "$program"
         done
     fi
     consumers=$((consumers + 2))
@@ -227,7 +236,7 @@ for runtime in default ON; do
         dll=$prefix/bin/libtalvor_$name.dll
         [ -f "$dll" ] || fail "the install with TALVOR_STATIC_RUNTIME $runtime: expected $dll, there is none"
         if [ "$runtime" = ON ]; then
-            if [ "$name" = error ]; then only_system_imports "$dll"; else only_system_imports "$dll" libtalvor_error.dll; fi
+            library_dll_imports "$dll" "$name"
         else
             dll_imports "$dll" >"$library/imports"
             grep -qx 'libstdc++-6.dll' "$library/imports" ||
@@ -238,9 +247,7 @@ for runtime in default ON; do
         --toolchain "$bare_toolchain" -Dtalvor_DIR="$prefix/lib/cmake/talvor" >/dev/null
     cmake --build "$library/bare-$runtime-consumer" >/dev/null
     exe=$library/bare-$runtime-consumer/convert.exe
-    dll_imports "$exe" >"$library/imports"
-    grep -qx libtalvor_numtext.dll "$library/imports" ||
-        fail "$exe: expected it to load libtalvor_numtext.dll, it loads: $(tr '\n' ' ' <"$library/imports")"
+    loads_number_library "$exe"
     check_consumer --crlf "the consumer of the DLLs with TALVOR_STATIC_RUNTIME $runtime" consumer "$prefix" "$exe"
 done
 summary+=("run time: the DLLs by a bare toolchain file load libstdc++-6.dll by default and the system's DLLs alone with TALVOR_STATIC_RUNTIME=ON, a consumer of each run under wine, $((SECONDS - bare_start)) s")
