@@ -59,6 +59,19 @@ for preset in i686 aarch64 s390x armhf optimised fp-contract; do
     build_and_test "$preset"
 done
 
+# multiarch_development_files FILES MULTIARCH WHAT: the list FILES (one a line, below /usr) is
+# the development files of a static RelWithDebInfo build (development_files) with the libraries
+# in the multiarch folder MULTIARCH (lib/<triplet>), and nothing else; WHAT names the list in a
+# failure.
+multiarch_development_files() {
+    local files=$1 multiarch=$2 what=$3
+    development_files "$multiarch" relwithdebinfo "$multiarch/libtalvor_error.a" \
+        "$multiarch/libtalvor_numtext.a" >"$files.expected"
+    diff "$files.expected" "$files" >"$files.diff" ||
+        fail "$what: expected the development files under /usr/$multiarch (< expected, > found):
+$(cat "$files.diff")"
+}
+
 # The Debian packages of a cross build are for its target, not for the build machine: the
 # aarch64 build, as it stands, packed with cpack.
 echo "== aarch64: cpack -G DEB"
@@ -83,11 +96,7 @@ dev_deb=$(printf '%s\n' "$debs"/libtalvor-dev_*_arm64.deb)
 dpkg-deb -c "$dev_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||; \|^share/doc/libtalvor-dev/|d' |
     LC_ALL=C sort >"$debs/dev.files"
 multiarch=lib/aarch64-linux-gnu
-development_files "$multiarch" relwithdebinfo "$multiarch/libtalvor_error.a" \
-    "$multiarch/libtalvor_numtext.a" >"$debs/dev.expected"
-diff "$debs/dev.expected" "$debs/dev.files" >"$debs/dev.diff" ||
-    fail "$(basename "$dev_deb"): expected the development files under /usr/$multiarch (< expected, > packaged):
-$(cat "$debs/dev.diff")"
+multiarch_development_files "$debs/dev.files" "$multiarch" "$(basename "$dev_deb")"
 rm -rf "$debs"
 summary+=("aarch64: both Debian packages Architecture: arm64, the libraries in /usr/$multiarch")
 
@@ -99,11 +108,7 @@ DESTDIR=$scratch/root cmake --install build/armhf --component development >"$scr
     fail "cmake --install build/armhf: $(cat "$scratch/log")"
 multiarch=lib/arm-linux-gnueabihf
 find "$scratch/root/usr" -type f -printf '%P\n' | LC_ALL=C sort >"$scratch/files"
-development_files "$multiarch" relwithdebinfo "$multiarch/libtalvor_error.a" \
-    "$multiarch/libtalvor_numtext.a" >"$scratch/expected"
-diff "$scratch/expected" "$scratch/files" >"$scratch/diff" ||
-    fail "armhf: expected the development install under /usr/$multiarch (< expected, > installed):
-$(cat "$scratch/diff")"
+multiarch_development_files "$scratch/files" "$multiarch" "armhf's development install"
 rm -rf "$scratch"
 summary+=("armhf: the development install in /usr/$multiarch")
 
