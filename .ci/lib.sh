@@ -146,6 +146,24 @@ field_is() {
     [ "$value" = "$3" ] || fail "$(basename "$1"): expected $2: '$3', found '$value'"
 }
 
+# expect_packages FOLDER VERSION PACKAGE...: FOLDER holds the .deb of each PACKAGE at VERSION for
+# the machine's architecture and no other .deb; sets the array debs to their paths, in the
+# order of the PACKAGEs.
+expect_packages() {
+    local folder=$1 version=$2 arch package deb
+    local -a made
+    shift 2
+    arch=$(dpkg --print-architecture)
+    debs=()
+    for package in "$@"; do
+        deb=$folder/${package}_${version}_$arch.deb
+        [ -f "$deb" ] || fail "expected $(basename "$deb") in $folder, it holds: $(ls "$folder")"
+        debs+=("$deb")
+    done
+    made=("$folder"/*.deb)
+    [ ${#made[@]} -eq ${#debs[@]} ] || fail "expected the packages $*, $folder holds: $(ls "$folder")"
+}
+
 # deb_files DEB: the files and links (not folders) that the package holds, one a line, sorted.
 deb_files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort; }
 

@@ -73,18 +73,9 @@ for generator in Ninja "Unix Makefiles"; do
 done
 
 echo "-- cpack's packages of the shared build: fields, files, lintian"
-arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-debs_folder=$work/b-Ninja/debs
 packages=(talvor libtalvor-numtext1 libtalvor-error1 libtalvor-dev)
-debs=()
-for package in "${packages[@]}"; do
-    deb=$debs_folder/${package}_${version}_$arch.deb
-    [ -f "$deb" ] || fail "expected $(basename "$deb"), cpack made: $(ls "$debs_folder")"
-    debs+=("$deb")
-done
-made=("$debs_folder"/*.deb)
-[ ${#made[@]} -eq ${#debs[@]} ] || fail "expected the packages ${packages[*]}, cpack made: $(ls "$debs_folder")"
+expect_packages "$work/b-Ninja/debs" "$version" "${packages[@]}"
 numtext_deb=${debs[1]} error_deb=${debs[2]} dev_deb=${debs[3]}
 for pair in "$numtext_deb:numtext" "$error_deb:error"; do
     deb=${pair%%:*} lib=libtalvor_${pair#*:}

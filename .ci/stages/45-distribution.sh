@@ -77,16 +77,8 @@ changes=$deb/talvor_${package_version}_$arch.changes
 [ -f "$changes" ] || fail "no $(basename "$changes"): $(ls "$deb")"
 packages=(talvor libtalvor-numtext1 libtalvor-error1 libtalvor-dev talvor-dbgsym
     libtalvor-numtext1-dbgsym libtalvor-error1-dbgsym)
-debs=()
-for package in "${packages[@]}"; do
-    file=$deb/${package}_${package_version}_$arch.deb
-    [ -f "$file" ] || fail "no $(basename "$file"): $(ls "$deb")"
-    debs+=("$file")
-done
+expect_packages "$deb" "$package_version" "${packages[@]}"
 program_deb=${debs[0]} numtext_deb=${debs[1]} error_deb=${debs[2]} dev_deb=${debs[3]}
-made=("$deb"/*.deb)
-[ ${#made[@]} -eq ${#debs[@]} ] ||
-    fail "expected the packages ${packages[*]}, the build made: $(ls "$deb")"
 
 echo "-- blhc on the build log"
 # Every compile and link line of the build must carry the distribution's flags (CPPFLAGS,
