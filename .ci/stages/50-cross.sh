@@ -75,13 +75,13 @@ $(cat "$files.diff")"
 # The Debian packages of a cross build are for its target, not for the build machine: the
 # aarch64 build, as it stands, packed with cpack.
 echo "== aarch64: cpack -G DEB"
-debs=$(mktemp -d)
-on_exit "rm -rf ${debs@Q}"
-(cd build/aarch64 && cpack -G DEB -B "$debs" >"$debs/cpack.log" 2>&1) ||
-    fail "cpack in build/aarch64: $(cat "$debs/cpack.log")"
+deb_folder=$(mktemp -d)
+on_exit "rm -rf ${deb_folder@Q}"
+(cd build/aarch64 && cpack -G DEB -B "$deb_folder" >"$deb_folder/cpack.log" 2>&1) ||
+    fail "cpack in build/aarch64: $(cat "$deb_folder/cpack.log")"
 count=0
-for deb in "$debs"/*.deb; do
-    [ -f "$deb" ] || fail "cpack in build/aarch64 wrote no package: $(cat "$debs/cpack.log")"
+for deb in "$deb_folder"/*.deb; do
+    [ -f "$deb" ] || fail "cpack in build/aarch64 wrote no package: $(cat "$deb_folder/cpack.log")"
     arch=$(deb_field "$deb" Architecture)
     [ "$arch" = arm64 ] || fail "$(basename "$deb"): Architecture: $arch, not arm64"
     [[ $(basename "$deb") == *_arm64.deb ]] || fail "$(basename "$deb") is not named for arm64"
@@ -91,13 +91,13 @@ done
 # The development package's libraries, CMake package and pkg-config file in the multiarch
 # folder, as GNUInstallDirs puts them in a native build: its files are the development files of
 # that layout, and the package's own copyright and changelog.
-dev_deb=$(printf '%s\n' "$debs"/libtalvor-dev_*_arm64.deb)
-[ -f "$dev_deb" ] || fail "cpack in build/aarch64: expected libtalvor-dev_*_arm64.deb, found: $(ls "$debs")"
+dev_deb=$(printf '%s\n' "$deb_folder"/libtalvor-dev_*_arm64.deb)
+[ -f "$dev_deb" ] || fail "cpack in build/aarch64: expected libtalvor-dev_*_arm64.deb, found: $(ls "$deb_folder")"
 dpkg-deb -c "$dev_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||; \|^share/doc/libtalvor-dev/|d' |
-    LC_ALL=C sort >"$debs/dev.files"
+    LC_ALL=C sort >"$deb_folder/dev.files"
 multiarch=lib/aarch64-linux-gnu
-multiarch_development_files "$debs/dev.files" "$multiarch" "$(basename "$dev_deb")"
-rm -rf "$debs"
+multiarch_development_files "$deb_folder/dev.files" "$multiarch" "$(basename "$dev_deb")"
+rm -rf "$deb_folder"
 summary+=("aarch64: both Debian packages Architecture: arm64, the libraries in /usr/$multiarch")
 
 # And the install of another cross build, as it stands: the armhf development files in its
